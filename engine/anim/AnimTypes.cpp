@@ -1,0 +1,7 @@
+#include "engine/anim/AnimTypes.h"
+
+namespace engine {
+
+void RegisterAnimTypes() {}
+
+}  // namespace engine

@@ -1,0 +1,24 @@
+#pragma once
+// What the run has to tell at its end: the level's result for the headless report and for
+// --until-finished. The game sets it; the program reads it.
+#include <string>
+
+namespace engine {
+
+class RunState {
+public:
+    /// The first result of the run counts ("win" or "lose"); later ones are ignored.
+    static void Finish(const std::string& result);
+    /// "win", "lose" or "none".
+    static const std::string& result();
+    static bool finished() { return result() != "none"; }
+    /// Real seconds since start at which the result came.
+    static double finishedAt();
+    /// "level_N" of the level being played, "" when none.
+    static void LevelId(const std::string& id);
+    static const std::string& levelId();
+    /// Back to "none" and "" (tests).
+    static void Reset();
+};
+
+}  // namespace engine

@@ -1,0 +1,7 @@
+#include "engine/physics/PhysicsTypes.h"
+
+namespace engine {
+
+void RegisterPhysicsTypes() {}
+
+}  // namespace engine

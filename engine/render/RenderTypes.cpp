@@ -1,0 +1,7 @@
+#include "engine/render/RenderTypes.h"
+
+namespace engine {
+
+void RegisterRenderTypes() {}
+
+}  // namespace engine

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace engine {
+
+/// Registers this module's component and asset types with the data loader; safe to call twice.
+void RegisterRenderTypes();
+
+}  // namespace engine
