@@ -1,0 +1,8 @@
+#include "game/GameTypes.h"
+
+namespace game {
+
+void RegisterGameTypes() {
+}
+
+}  // namespace game
