@@ -36,6 +36,9 @@ public:
     /// (and of its registered subtypes, for data assets). Modules call this when they register.
     static void RegisterLoader(std::type_index type, std::vector<std::string> extensions, Loader loader);
 
+    /// Forgets every cached asset and deletes those the store made (prefab templates are game
+    /// objects and belong to the World, which frees them).
+    static void ClearCache();
     /// The assets folder; paths never reach outside it.
     static void Root(const std::string& dir);
     static const std::string& Root();

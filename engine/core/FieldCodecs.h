@@ -229,15 +229,15 @@ struct FieldCodec<std::vector<F>> {
     }
 };
 
+class TypeInfo;
 namespace detail {
-const class TypeInfo* StructTypeOf(std::type_index t);
+const TypeInfo* StructTypeOf(std::type_index t);
 std::string UnregisteredStruct(const char* cppName);
 }  // namespace detail
 
 template <class F, class Enable>
 std::string FieldCodec<F, Enable>::Load(F& out, const Json& v, LoadContext& ctx) {
-    const TypeInfo* info = detail::StructTypeOf(std::type_index(typeid(F)));
-    if (!info) return detail::UnregisteredStruct(typeid(F).name());
+    if (!detail::StructTypeOf(std::type_index(typeid(F)))) return detail::UnregisteredStruct(typeid(F).name());
     return detail::LoadStructMembers(out, v, ctx, StructFields<F>::members);
 }
 

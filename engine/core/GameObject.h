@@ -86,6 +86,11 @@ public:
     T* GetComponentInParent() const;
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    /// Calls f(GameObject*) depth first (parent before children); f returns false to skip below.
+    template <class F>
+    void VisitDepthFirstPublic(bool includeInactive, F&& f) {
+        VisitDepthFirst(includeInactive, [&](const GameObject* g) { return f(const_cast<GameObject*>(g)); });
+    }
 
     ~GameObject() override;
 

@@ -135,13 +135,19 @@ public:
     /// Loads now (not deferred): true when the scene replaced the loaded one; on failure one error
     /// line names the file and the JSON path and the current scene stays.
     bool LoadSceneNow(const std::string& nameOrPath, int buildIndex = -1);
+    /// Replaces the loaded scene with these detached roots: the old scene's objects get
+    /// OnDisable/OnDestroy, then the new ones Awake/OnEnable (Start comes with the next frame).
+    void ReplaceScene(const std::vector<GameObject*>& roots, const std::string& name, const std::string& path,
+                      int buildIndex);
     /// Makes an empty active scene (tests).
     SceneData& NewScene(const std::string& name);
     void RequestLoad(const std::string& nameOrPath, int buildIndex);
     SceneData* activeScene() const { return active_.get(); }
     SceneData& persistentScene() { return *persistent_; }
     /// Adopts a detached tree built by a loader into `scene` (Awake/OnEnable for active parts).
-    void Adopt(GameObject* root, SceneData& scene, Transform* parent = nullptr);
+    /// The parent keeps the tree's local pose; a given position/rotation is world space.
+    void Adopt(GameObject* root, SceneData& scene, Transform* parent = nullptr, const Vector3* position = nullptr,
+               const Quaternion* rotation = nullptr);
 
     // Time, read through Time::.
     struct Clock {
@@ -186,6 +192,8 @@ public:
     void StopRoutinesOf(const Component* owner);
     void SuspendRoutine(RoutineRecord* r, WaitKind kind, double seconds);
     void RemoveRoot(GameObject* go);
+    /// Moves a subtree into `scene` (null: detached) and marks it a template or not.
+    void AssignScene(GameObject* go, SceneData* scene, bool isTemplate);
     void AddRoot(GameObject* go, SceneData* scene, int index = -1);
 
 private:
@@ -205,7 +213,7 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> behaviours_;       // every attached component, in attach order
-    std::vector<Component*> pendingStart_;
+    std::vector<Ref<Component>> pendingStart_;
     std::unique_ptr<SceneData> active_;
     std::unique_ptr<SceneData> persistent_;
     std::vector<std::string> buildList_;

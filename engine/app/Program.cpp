@@ -1,0 +1,269 @@
+#include "engine/app/Program.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/app/CommandLine.h"
+#include "engine/app/Display.h"
+#include "engine/app/EngineTypes.h"
+#include "engine/app/RunState.h"
+#include "engine/app/ScreenPoint.h"
+#include "engine/core/Assets.h"
+#include "engine/core/Input.h"
+#include "engine/core/Loader.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/services/Publisher.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "tetherline").string();
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return (fs::path(home) / ".local" / "share" / "tetherline").string();
+    return "tetherline-data";
+}
+
+/// The assets folder: beside the executable when installed, else the source tree it was built from.
+std::string FindAssets(const char* argv0, const std::string& sourceAssets) {
+    std::error_code ec;
+    fs::path exe = fs::canonical("/proc/self/exe", ec);
+    if (ec) exe = fs::absolute(argv0, ec);
+    for (fs::path candidate : {exe.parent_path() / "assets", exe.parent_path() / ".." / "share" / "tetherline" / "assets"})
+        if (fs::is_regular_file(candidate / "scenes" / "build.json", ec)) return candidate.string();
+    if (!sourceAssets.empty() && fs::is_directory(sourceAssets, ec)) return sourceAssets;
+    return "assets";
+}
+
+bool ReadFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
+
+bool WriteReport(const std::string& path, World& world, std::string& error) {
+    nlohmann::ordered_json r;
+    SceneData* scene = world.activeScene();
+    r["scene"] = scene ? scene->name : "";
+    r["frames"] = world.clock().frameCount;
+    r["real_time"] = world.clock().unscaledTime;
+    r["game_time"] = world.clock().time;
+    r["result"] = RunState::result();
+    r["level_id"] = RunState::levelId();
+    std::ofstream out(path);
+    if (!out) {
+        error = "cannot write the report " + path;
+        return false;
+    }
+    out << r.dump() << "\n";
+    return static_cast<bool>(out);
+}
+
+/// Presses and releases at the scripted moments, in the frame whose real time reaches them.
+class TapScript {
+public:
+    explicit TapScript(std::vector<ScriptedTap> taps) : taps_(std::move(taps)) {}
+    void Feed(double frameTime) {
+        while (next_ < taps_.size() && taps_[next_].time <= frameTime + 1e-9) {
+            const ScriptedTap& t = taps_[next_++];
+            Vector2 p{t.x, t.y};
+            if (!t.target.empty()) {
+                GameObject* target = FindGameObject(t.target);
+                if (!target || !ScreenPointOf(target, p)) {
+                    Log::Error("taps: no active object \"" + t.target + "\" on the screen at " + std::to_string(t.time) + " s");
+                    continue;
+                }
+            }
+            Input::QueuePointer(PointerPhase::Down, p);
+            Input::QueuePointer(PointerPhase::Up, p);
+        }
+    }
+
+private:
+    std::vector<ScriptedTap> taps_;
+    size_t next_ = 0;
+};
+
+class Run {
+public:
+    Run(const ProgramOptions& o, World& w, TapScript& taps, Display* display)
+        : o_(o), world_(w), taps_(taps), display_(display) {}
+
+    /// True while the run should go on after the frame just played.
+    bool GoOn() const {
+        double now = world_.clock().unscaledTime;
+        if (world_.quitRequested) return false;
+        if (o_.seconds && now >= *o_.seconds - 1e-9) return false;
+        if (o_.untilFinished && RunState::finished() && now >= RunState::finishedAt() + 1.0 - 1e-9) return false;
+        return true;
+    }
+
+    void Headless() {
+        const double step = 1.0 / o_.fps;
+        do {
+            taps_.Feed(world_.clock().unscaledTime + step);
+            world_.Frame(step);
+        } while (GoOn());
+    }
+
+    void Windowed() {
+        double last = display_->Now();
+        double start = last;
+        do {
+            if (!display_->PollEvents()) break;
+            double now = display_->Now();
+            double dt = now - last;
+            last = now;
+            taps_.Feed(now - start);
+            world_.Frame(dt);
+            display_->Present();
+            int fps = world_.targetFrameRate;
+            if (fps > 0) {
+                double next = now + 1.0 / fps;
+                double wait = next - display_->Now();
+                if (wait > 0.0005) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+            }
+        } while (GoOn());
+    }
+
+private:
+    const ProgramOptions& o_;
+    World& world_;
+    TapScript& taps_;
+    Display* display_;
+};
+
+int CheckScenes(const std::string& assets) {
+    std::vector<std::string> problems = SceneLoader::CheckAll(assets);
+    for (const std::string& p : problems) std::printf("%s\n", p.c_str());
+    if (problems.empty()) std::printf("every scene and prefab loads\n");
+    return problems.empty() ? 0 : 2;
+}
+
+int RunChecked(int argc, char** argv, const ProgramConfig& config) {
+    ProgramOptions o;
+    std::string error;
+    if (!ParseCommandLine(argc, argv, o, error)) {
+        std::fprintf(stderr, "tetherline: %s\n", error.c_str());
+        return 2;
+    }
+    if (o.help) {
+        std::printf("%s", HelpText().c_str());
+        return 0;
+    }
+    Log::EchoToStderr(true);
+    if (!o.logFile.empty() && !Log::OpenFile(o.logFile)) {
+        std::fprintf(stderr, "tetherline: cannot write the log file %s\n", o.logFile.c_str());
+        return 2;
+    }
+
+    RegisterEngineTypes();
+    if (config.registerGameTypes) config.registerGameTypes();
+    std::string assets = o.assetsDir.empty() ? FindAssets(argv[0], config.sourceAssets) : o.assetsDir;
+    Assets::Root(assets);
+    if (o.checkScenes) return CheckScenes(assets);
+
+    std::vector<ScriptedTap> taps;
+    if (!o.tapsFile.empty()) {
+        std::string text;
+        if (!ReadFile(o.tapsFile, text)) {
+            std::fprintf(stderr, "tetherline: taps %s: cannot read the file\n", o.tapsFile.c_str());
+            return 2;
+        }
+        if (!ParseTaps(o.tapsFile, text, taps, error)) {
+            std::fprintf(stderr, "tetherline: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
+    std::string dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (!fs::is_directory(dataDir, ec)) {
+        std::fprintf(stderr, "tetherline: cannot make the data folder %s\n", dataDir.c_str());
+        return 2;
+    }
+    PlayerPrefs::Open(dataDir);
+    if (!o.noAnalytics) Publisher::SetInstance(std::make_unique<FilePublisher>(dataDir));
+    RunState::Reset();
+    if (o.level && config.setLaunchLevel) config.setLaunchLevel(*o.level);
+
+    std::unique_ptr<Display> display;
+    if (!o.headless) {
+        display = Display::OpenWindow(o.width, o.height, o.fullscreen, error);
+        if (!display) {
+            std::fprintf(stderr, "tetherline: cannot open a window: %s (try --headless)\n", error.c_str());
+            return 1;
+        }
+    } else if (!o.screenshotFile.empty()) {
+        display = Display::OpenOffscreen(o.width, o.height, error);
+        if (!display) {
+            std::fprintf(stderr, "tetherline: --screenshot needs OpenGL ES: %s\n", error.c_str());
+            return 1;
+        }
+    }
+
+    int code = 0;
+    {
+        World world;
+        Input::SetScreenSize(o.width, o.height);
+        std::vector<std::string> build;
+        LoadError loadError;
+        if (SceneLoader::LoadBuildList(Assets::FileFor("scenes/build.json"), build, loadError)) {
+            world.SetBuildList(build);
+        } else if (o.scene.empty()) {
+            Log::Error(loadError.Text());
+            return 2;
+        }
+        bool loaded = o.scene.empty() ? !build.empty() && world.LoadSceneNow(build[0], 0) : world.LoadSceneNow(o.scene);
+        if (!loaded) {
+            std::fprintf(stderr, "tetherline: the first scene did not load (see the error above)\n");
+            return 2;
+        }
+        TapScript script(std::move(taps));
+        Run run(o, world, script, display.get());
+        if (o.headless) run.Headless();
+        else run.Windowed();
+
+        if (!o.screenshotFile.empty() && display && !display->WritePng(o.screenshotFile, error)) {
+            Log::Error("screenshot: " + error);
+            code = 1;
+        }
+        if (!o.reportFile.empty() && !WriteReport(o.reportFile, world, error)) {
+            Log::Error(error);
+            code = 2;
+        }
+    }
+    Publisher::SetInstance(nullptr);
+    PlayerPrefs::Close();
+    Log::CloseFile();
+    return code;
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv, const ProgramConfig& config) {
+    try {
+        return RunChecked(argc, argv, config);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tetherline: internal error: %s\n", e.what());
+        return 1;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,22 @@
+#pragma once
+// The tetherline program: the command line, the headless and window drivers, scripted taps,
+// the run report and screenshots.
+#include <functional>
+#include <string>
+
+namespace engine {
+
+struct ProgramConfig {
+    /// Registers the game's component types (the engine's are registered by the program).
+    std::function<void()> registerGameTypes;
+    /// Tells the game the level of a test launch (--level N).
+    std::function<void(int)> setLaunchLevel;
+    /// The assets folder of the source tree the program was built from ("" when unknown).
+    std::string sourceAssets;
+};
+
+/// Runs the program; returns the exit code (0 finished, 2 bad command line or input file,
+/// 1 internal error).
+int RunProgram(int argc, char** argv, const ProgramConfig& config);
+
+}  // namespace engine

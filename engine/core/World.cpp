@@ -1,0 +1,825 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <cassert>
+#include <exception>
+#include <filesystem>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Loader.h"
+#include "engine/core/Log.h"
+#include "engine/core/Registry.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+// --- routines ------------------------------------------------------------------------------
+
+struct RoutineRecord {
+    Routine::Handle handle = nullptr;
+    Component* owner = nullptr;
+    uint32_t index = 0;
+    uint32_t serial = 0;
+    WaitKind kind = WaitKind::None;
+    double until = 0;
+    int frame = 0;
+    bool running = false;
+    bool dead = false;
+};
+
+struct World::Scheduler {
+    std::vector<std::unique_ptr<RoutineRecord>> records{};
+    std::vector<uint32_t> free;
+    uint32_t nextSerial = 1;
+    std::vector<Coroutine> frameWaits;  // next frame, game seconds, real seconds, in wait order
+    std::vector<Coroutine> fixedWaits;
+    std::vector<Coroutine> endWaits;
+    int live = 0;
+
+    RoutineRecord* Get(Coroutine c) {
+        if (c.index >= records.size()) return nullptr;
+        RoutineRecord* r = records[c.index].get();
+        return r && r->serial == c.serial && r->handle ? r : nullptr;
+    }
+    RoutineRecord* Allocate() {
+        uint32_t index;
+        if (free.empty()) {
+            index = static_cast<uint32_t>(records.size());
+            records.push_back(std::make_unique<RoutineRecord>());
+        } else {
+            index = free.back();
+            free.pop_back();
+        }
+        RoutineRecord* r = records[index].get();
+        *r = RoutineRecord{};
+        r->index = index;
+        r->serial = nextSerial++;
+        ++live;
+        return r;
+    }
+    void Release(RoutineRecord* r) {
+        if (r->handle) r->handle.destroy();
+        r->handle = nullptr;
+        r->owner = nullptr;
+        r->serial = 0;
+        free.push_back(r->index);
+        --live;
+    }
+    std::vector<Coroutine>& ListFor(WaitKind k) {
+        switch (k) {
+            case WaitKind::NextFixedStep: return fixedWaits;
+            case WaitKind::EndOfFrame: return endWaits;
+            default: return frameWaits;
+        }
+    }
+};
+
+void Routine::promise_type::unhandled_exception() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Log::Error(std::string("a timed routine stopped on an error: ") + e.what());
+    } catch (...) {
+        Log::Error("a timed routine stopped on an unknown error");
+    }
+}
+
+namespace {
+
+// Size classes of 64 bytes up to 4 KiB; frames are recycled, never returned to the heap.
+constexpr std::size_t kFrameClass = 64;
+constexpr std::size_t kFrameClasses = 64;
+
+std::vector<void*>& FramePool(std::size_t cls) {
+    static std::vector<void*> pools[kFrameClasses];
+    return pools[cls];
+}
+
+}  // namespace
+
+void* AllocateRoutineFrame(std::size_t size) {
+    std::size_t cls = (size + kFrameClass - 1) / kFrameClass;
+    if (cls >= kFrameClasses) return ::operator new(size);
+    auto& pool = FramePool(cls);
+    if (!pool.empty()) {
+        void* p = pool.back();
+        pool.pop_back();
+        return p;
+    }
+    return ::operator new(cls * kFrameClass);
+}
+
+void FreeRoutineFrame(void* p, std::size_t size) {
+    std::size_t cls = (size + kFrameClass - 1) / kFrameClass;
+    if (cls >= kFrameClasses) {
+        ::operator delete(p);
+        return;
+    }
+    FramePool(cls).push_back(p);
+}
+
+namespace detail {
+void Suspend(RoutineRecord* record, WaitKind kind, double seconds) {
+    World::Current().SuspendRoutine(record, kind, seconds);
+}
+void LogHandlerException(const char* what) { Log::Error(std::string("an event handler failed: ") + what); }
+void LogDeadHandler() { Log::Error("an event handler's object was destroyed without unsubscribing; skipped"); }
+}  // namespace detail
+
+// --- the world -----------------------------------------------------------------------------
+
+namespace {
+World* g_current = nullptr;
+
+std::string Describe(const Component* c) {
+    std::string type = c->typeName();
+    if (type.empty()) type = "component";
+    return type + " on '" + c->gameObject()->name() + "'";
+}
+}  // namespace
+
+World::World() : active_(std::make_unique<SceneData>()), persistent_(std::make_unique<SceneData>()),
+                 scheduler_(std::make_unique<Scheduler>()) {
+    persistent_->name = "DontDestroyOnLoad";
+    previous_ = g_current;
+    g_current = this;
+}
+
+World::~World() {
+    tearingDown_ = true;
+    for (auto& s : systems_) s->OnWorldTeardown();
+    Teardown(*active_);
+    Teardown(*persistent_);
+    // What is left is detached: prefab templates and half-built trees. No callbacks for them.
+    Assets::ClearCache();
+    while (!objects_.empty()) {
+        GameObject* go = objects_.back().get();
+        while (go->transform()->parent()) go = go->transform()->parent()->gameObject();
+        FreeObject(go);
+    }
+    for (auto& r : scheduler_->records)
+        if (r->handle) r->handle.destroy();
+    systems_.clear();
+    systemIndex_.clear();
+    g_current = previous_;
+}
+
+World& World::Current() {
+    assert(g_current && "no World exists: make one (the program and the test fixture do)");
+    return *g_current;
+}
+
+World* World::TryCurrent() { return g_current; }
+
+void World::AddSystem(std::type_index key, std::unique_ptr<WorldSystem> s) {
+    systemIndex_[key] = s.get();
+    systems_.push_back(std::move(s));
+    std::stable_sort(systems_.begin(), systems_.end(),
+                     [](const auto& a, const auto& b) { return a->Order() < b->Order(); });
+}
+
+template <class F>
+void World::CallSafely(Component* c, const char* what, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Log::Error(Describe(c) + ": " + what + " failed: " + e.what());
+    } catch (...) {
+        Log::Error(Describe(c) + ": " + what + " failed");
+    }
+}
+
+// --- ownership and hierarchy ---------------------------------------------------------------
+
+void World::Own(GameObject* go) {
+    go->worldIndex_ = objects_.size();
+    objects_.emplace_back(go);
+}
+
+void World::ObjectCreatedInScene(GameObject* go) {
+    SceneData* scene = active_.get();
+    go->scene_ = scene;
+    scene->roots.push_back(go);
+}
+
+void World::AddRoot(GameObject* go, SceneData* scene, int index) {
+    auto& roots = scene->roots;
+    if (std::find(roots.begin(), roots.end(), go) != roots.end()) return;
+    if (index < 0 || index > static_cast<int>(roots.size())) roots.push_back(go);
+    else roots.insert(roots.begin() + index, go);
+}
+
+void World::RemoveRoot(GameObject* go) {
+    for (SceneData* s : {active_.get(), persistent_.get()}) {
+        auto& roots = s->roots;
+        roots.erase(std::remove(roots.begin(), roots.end(), go), roots.end());
+    }
+}
+
+void World::AssignScene(GameObject* go, SceneData* scene, bool isTemplate) {
+    go->scene_ = scene;
+    go->template_ = isTemplate;
+    for (Transform* c : go->transform()->children()) AssignScene(c->gameObject(), scene, isTemplate);
+}
+
+void World::FreeObject(GameObject* go) {
+    // Children first, so each object is deleted after its subtree.
+    while (!go->transform()->children_.empty()) {
+        Transform* child = go->transform()->children_.back();
+        go->transform()->children_.pop_back();
+        child->parent_ = nullptr;
+        FreeObject(child->gameObject());
+    }
+    if (Transform* p = go->transform()->parent_) {
+        auto& siblings = p->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), go->transform()), siblings.end());
+        go->transform()->parent_ = nullptr;
+    } else if (go->scene_) {
+        RemoveRoot(go);
+    }
+    for (auto& c : go->components_) {
+        if (c->updateIndex_ < behaviours_.size() && behaviours_[c->updateIndex_] == c.get())
+            behaviours_[c->updateIndex_] = nullptr;
+        StopRoutinesOf(c.get());
+    }
+    size_t i = go->worldIndex_;
+    assert(i < objects_.size() && objects_[i].get() == go);
+    std::unique_ptr<GameObject> owned = std::move(objects_[i]);
+    if (i + 1 != objects_.size()) {
+        objects_[i] = std::move(objects_.back());
+        objects_[i]->worldIndex_ = i;
+    }
+    objects_.pop_back();
+    owned.reset();
+}
+
+// --- lifecycle -----------------------------------------------------------------------------
+
+void World::ComponentAttached(Component* c) {
+    if (dynamic_cast<Transform*>(c)) return;
+    c->updateIndex_ = static_cast<uint32_t>(behaviours_.size());
+    behaviours_.push_back(c);
+    GameObject* go = c->gameObject();
+    if (!go->scene_ || go->template_ || !go->activeInHierarchy()) return;
+    Ref<Component> ref(c);
+    c->awoken_ = true;
+    CallSafely(c, "Awake", [&] { c->Awake(); });
+    if (ref && c->enabled_ && !c->live_ && go->activeInHierarchy()) {
+        c->live_ = true;
+        CallSafely(c, "OnEnable", [&] { c->OnEnable(); });
+        if (ref && !c->started_) pendingStart_.push_back(ref);
+    }
+}
+
+void World::Awaken(GameObject* go) {
+    if (!go->activeSelf_ || go->destroying_) return;
+    Ref<GameObject> self(go);
+    // Index loops: callbacks may add components or children.
+    for (size_t i = 1; i < go->components_.size(); ++i) {
+        Component* c = go->components_[i].get();
+        Ref<Component> ref(c);
+        if (!c->awoken_) {
+            c->awoken_ = true;
+            CallSafely(c, "Awake", [&] { c->Awake(); });
+        }
+        if (!self || !go->activeInHierarchy()) return;
+        if (ref && c->enabled_ && !c->live_) {
+            c->live_ = true;
+            CallSafely(c, "OnEnable", [&] { c->OnEnable(); });
+            if (ref && !c->started_) pendingStart_.push_back(ref);
+        }
+        if (!self || !go->activeInHierarchy()) return;
+    }
+    for (size_t i = 0; i < go->transform()->children_.size(); ++i) {
+        Awaken(go->transform()->children_[i]->gameObject());
+        if (!self || !go->activeInHierarchy()) return;
+    }
+}
+
+void World::Deactivate(GameObject* go) {
+    Ref<GameObject> self(go);
+    for (size_t i = 1; i < go->components_.size(); ++i) {
+        Component* c = go->components_[i].get();
+        StopRoutinesOf(c);
+        if (c->live_) {
+            c->live_ = false;
+            CallSafely(c, "OnDisable", [&] { c->OnDisable(); });
+            if (!self) return;
+        }
+    }
+    for (size_t i = 0; i < go->transform()->children_.size(); ++i) {
+        GameObject* child = go->transform()->children_[i]->gameObject();
+        Deactivate(child);
+        if (!self) return;
+    }
+}
+
+void World::ActivationChanged(GameObject* go, bool wasActive) {
+    if (!go->scene_ || go->template_) return;
+    bool now = go->activeInHierarchy();
+    if (!wasActive && now) Awaken(go);
+    else if (wasActive && !now) Deactivate(go);
+}
+
+void World::ComponentEnabledChanged(Component* c) {
+    GameObject* go = c->gameObject();
+    if (!go->scene_ || go->template_ || !go->activeInHierarchy() || c->destroyed_) return;
+    if (c->enabled_ && !c->live_) {
+        Ref<Component> ref(c);
+        if (!c->awoken_) {
+            c->awoken_ = true;
+            CallSafely(c, "Awake", [&] { c->Awake(); });
+        }
+        if (!ref || !c->enabled_) return;
+        c->live_ = true;
+        CallSafely(c, "OnEnable", [&] { c->OnEnable(); });
+        if (ref && !c->started_) pendingStart_.push_back(ref);
+    } else if (!c->enabled_ && c->live_) {
+        c->live_ = false;
+        CallSafely(c, "OnDisable", [&] { c->OnDisable(); });
+    }
+}
+
+void World::Adopt(GameObject* root, SceneData& scene, Transform* parent, const Vector3* position,
+                  const Quaternion* rotation) {
+    AssignScene(root, &scene, false);
+    if (parent) {
+        root->transform()->parent_ = parent;
+        parent->children_.push_back(root->transform());
+    } else {
+        AddRoot(root, &scene);
+    }
+    // Placed before anything of it wakes up: Awake sees the final pose.
+    if (position) root->transform()->position(*position);
+    if (rotation) root->transform()->rotation(*rotation);
+    if (root->activeInHierarchy()) Awaken(root);
+}
+
+// --- destruction ---------------------------------------------------------------------------
+
+void World::QueueDestroy(Object* o, float delay) {
+    if (!o || tearingDown_) return;
+    if (auto* t = dynamic_cast<Transform*>(o)) {
+        Log::Error("Destroy of the Transform of '" + t->gameObject()->name() +
+                   "' is not allowed; destroy its game object instead");
+        return;
+    }
+    GameObject* go = dynamic_cast<GameObject*>(o);
+    if (auto* c = dynamic_cast<Component*>(o)) go = c->gameObject();
+    if (go && !go->scene_ && !go->template_) {
+        DestroyNow(o);  // a detached tree has seen no callbacks and takes none
+        return;
+    }
+    if (go && go->template_) {
+        Log::Error("Destroy of the prefab '" + go->name() + "' is not allowed; destroy its instances");
+        return;
+    }
+    if (delay > 0) delayedDestroy_.push_back({Ref<Object>(o), clock_.time + delay});
+    else destroyQueue_.push_back(Ref<Object>(o));
+}
+
+void World::DestroyTree(GameObject* go) {
+    if (go->destroying_) return;
+    bool inScene = go->scene_ && !go->template_;
+    std::vector<GameObject*> tree;
+    go->VisitDepthFirst(true, [&](const GameObject* g) {
+        tree.push_back(const_cast<GameObject*>(g));
+        return true;
+    });
+    for (GameObject* g : tree) g->destroying_ = true;
+    if (inScene) {
+        for (GameObject* g : tree)
+            for (size_t i = 1; i < g->components_.size(); ++i) {
+                Component* c = g->components_[i].get();
+                StopRoutinesOf(c);
+                if (c->live_) {
+                    c->live_ = false;
+                    CallSafely(c, "OnDisable", [&] { c->OnDisable(); });
+                }
+            }
+        for (GameObject* g : tree)
+            for (size_t i = 1; i < g->components_.size(); ++i) {
+                Component* c = g->components_[i].get();
+                if (c->awoken_ && !c->destroyed_) {
+                    c->destroyed_ = true;
+                    CallSafely(c, "OnDestroy", [&] { c->OnDestroy(); });
+                }
+            }
+    }
+    FreeObject(go);
+}
+
+void World::DestroyNow(Object* o) {
+    if (!o) return;
+    if (auto* go = dynamic_cast<GameObject*>(o)) {
+        DestroyTree(go);
+        return;
+    }
+    auto* c = dynamic_cast<Component*>(o);
+    if (!c || dynamic_cast<Transform*>(c) || c->destroyed_) return;
+    GameObject* go = c->gameObject();
+    bool inScene = go->scene_ && !go->template_;
+    Ref<Component> ref(c);
+    StopRoutinesOf(c);
+    if (inScene && c->live_) {
+        c->live_ = false;
+        CallSafely(c, "OnDisable", [&] { c->OnDisable(); });
+    }
+    if (!ref) return;
+    if (inScene && c->awoken_) {
+        c->destroyed_ = true;
+        CallSafely(c, "OnDestroy", [&] { c->OnDestroy(); });
+    }
+    if (!ref) return;
+    if (c->updateIndex_ < behaviours_.size() && behaviours_[c->updateIndex_] == c) behaviours_[c->updateIndex_] = nullptr;
+    auto& list = go->components_;
+    for (size_t i = 1; i < list.size(); ++i)
+        if (list[i].get() == c) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+}
+
+void World::RunDestroyQueue() {
+    if (!delayedDestroy_.empty()) {
+        size_t keep = 0;
+        for (size_t i = 0; i < delayedDestroy_.size(); ++i) {
+            DelayedDestroy& d = delayedDestroy_[i];
+            if (!d.object) continue;
+            if (d.due <= clock_.time) destroyQueue_.push_back(d.object);
+            else delayedDestroy_[keep++] = d;
+        }
+        delayedDestroy_.resize(keep);
+    }
+    for (size_t i = 0; i < destroyQueue_.size(); ++i) {  // callbacks may queue more
+        Object* o = destroyQueue_[i].get();
+        if (o) DestroyNow(o);
+    }
+    destroyQueue_.clear();
+}
+
+void World::Teardown(SceneData& scene) {
+    while (!scene.roots.empty()) DestroyTree(scene.roots.back());
+}
+
+// --- scenes --------------------------------------------------------------------------------
+
+SceneData& World::NewScene(const std::string& name) {
+    Teardown(*active_);
+    active_->name = name;
+    active_->path.clear();
+    active_->buildIndex = -1;
+    return *active_;
+}
+
+void World::RequestLoad(const std::string& nameOrPath, int buildIndex) {
+    pendingLoad_ = std::make_unique<PendingLoad>(PendingLoad{nameOrPath, buildIndex});
+}
+
+bool World::LoadSceneNow(const std::string& nameOrPath, int buildIndex) {
+    namespace fs = std::filesystem;
+    bool isFile = nameOrPath.find('/') != std::string::npos || nameOrPath.ends_with(".json");
+    std::string file = isFile ? nameOrPath : Assets::FileFor("scenes/" + nameOrPath + ".json");
+    std::string name = fs::path(isFile ? nameOrPath : nameOrPath + ".json").stem().string();
+    if (buildIndex < 0) {
+        auto it = std::find(buildList_.begin(), buildList_.end(), name);
+        if (it != buildList_.end()) buildIndex = static_cast<int>(it - buildList_.begin());
+    }
+    std::vector<GameObject*> roots;
+    LoadError error;
+    if (file.empty()) {
+        Log::Error("scene \"" + nameOrPath + "\" is outside the assets folder");
+        return false;
+    }
+    if (!SceneLoader::LoadScene(file, roots, error)) {
+        Log::Error(error.Text());
+        return false;
+    }
+    ReplaceScene(roots, name, file, buildIndex);
+    return true;
+}
+
+void World::ReplaceScene(const std::vector<GameObject*>& roots, const std::string& name, const std::string& path,
+                         int buildIndex) {
+    Teardown(*active_);
+    active_->name = name;
+    active_->path = path;
+    active_->buildIndex = buildIndex;
+    // Every object belongs to the scene before the first Awake, so look-ups see all of them.
+    for (GameObject* root : roots) {
+        AssignScene(root, active_.get(), false);
+        active_->roots.push_back(root);
+    }
+    for (GameObject* root : roots) {
+        Ref<GameObject> ref(root);
+        if (ref && root->activeInHierarchy()) Awaken(root);
+    }
+}
+
+void World::DoPendingLoad() {
+    if (!pendingLoad_) return;
+    PendingLoad load = *pendingLoad_;
+    pendingLoad_.reset();
+    LoadSceneNow(load.nameOrPath, load.buildIndex);
+}
+
+// --- routines ------------------------------------------------------------------------------
+
+Coroutine World::StartRoutine(Component* owner, Routine routine) {
+    Routine::Handle h = routine.Release();
+    if (!h) return {};
+    if (!owner || !owner->gameObject()->activeInHierarchy() || !owner->gameObject()->scene_) {
+        h.destroy();
+        Log::Error("Coroutine couldn't be started because the game object '" +
+                   (owner ? owner->gameObject()->name() : std::string("?")) + "' is inactive!");
+        return {};
+    }
+    RoutineRecord* r = scheduler_->Allocate();
+    r->handle = h;
+    r->owner = owner;
+    h.promise().record = r;
+    Coroutine c{r->index, r->serial};
+    r->running = true;
+    h.resume();
+    r->running = false;
+    if (r->dead || h.done()) scheduler_->Release(r);
+    return c;
+}
+
+void World::SuspendRoutine(RoutineRecord* r, WaitKind kind, double seconds) {
+    if (!r || r->dead) return;
+    r->kind = kind;
+    r->frame = clock_.frameCount;
+    if (kind == WaitKind::GameSeconds) r->until = clock_.time + seconds;
+    else if (kind == WaitKind::RealSeconds) r->until = clock_.unscaledTime + seconds;
+    scheduler_->ListFor(kind).push_back(Coroutine{r->index, r->serial});
+}
+
+void World::StopRoutine(Coroutine c) {
+    RoutineRecord* r = scheduler_->Get(c);
+    if (!r || r->dead) return;
+    if (r->running) r->dead = true;  // freed when it returns to the scheduler
+    else scheduler_->Release(r);
+}
+
+void World::StopRoutinesOf(const Component* owner) {
+    if (scheduler_->live == 0) return;
+    for (auto& rec : scheduler_->records) {
+        RoutineRecord* r = rec.get();
+        if (r->handle && r->owner == owner && !r->dead) {
+            if (r->running) r->dead = true;
+            else scheduler_->Release(r);
+        }
+    }
+}
+
+void World::ResumeRoutines(WaitKind phase) {
+    std::vector<Coroutine>& list = scheduler_->ListFor(phase);
+    const size_t n = list.size();
+    size_t keep = 0;
+    for (size_t i = 0; i < n; ++i) {
+        Coroutine c = list[i];
+        RoutineRecord* r = scheduler_->Get(c);
+        if (!r || r->dead) continue;
+        bool due = true;
+        switch (r->kind) {
+            case WaitKind::NextFrame: due = clock_.frameCount > r->frame; break;
+            case WaitKind::GameSeconds: due = clock_.frameCount > r->frame && clock_.time >= r->until - 1e-9; break;
+            case WaitKind::RealSeconds: due = clock_.frameCount > r->frame && clock_.unscaledTime >= r->until - 1e-9; break;
+            default: break;
+        }
+        if (!due) {
+            list[keep++] = c;
+            continue;
+        }
+        r->kind = WaitKind::None;
+        r->running = true;
+        r->handle.resume();
+        r = scheduler_->Get(c);  // the record survives its own resume
+        if (r) {
+            r->running = false;
+            if (r->dead || r->handle.done()) scheduler_->Release(r);
+        }
+    }
+    // Waits added while resuming stay for the next round, after the ones kept.
+    size_t added = list.size() - n;
+    for (size_t i = 0; i < added; ++i) list[keep + i] = list[n + i];
+    list.resize(keep + added);
+}
+
+// --- the frame -----------------------------------------------------------------------------
+
+void World::RunPendingStarts() {
+    // Starts may enable more components; those get their Start in this same pass.
+    for (size_t i = 0; i < pendingStart_.size(); ++i) {
+        Component* c = pendingStart_[i].get();
+        if (!c || c->started_ || !c->live_) continue;
+        c->started_ = true;
+        CallSafely(c, "Start", [&] { c->Start(); });
+    }
+    pendingStart_.clear();
+}
+
+void World::RunFixedSteps() {
+    const double step = clock_.fixedDeltaTime;
+    while (clock_.fixedAccumulator >= step - 1e-9) {
+        clock_.fixedAccumulator -= step;
+        clock_.fixedTime += step;
+        clock_.inFixedStep = true;
+        const size_t n = behaviours_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = behaviours_[i];
+            if (c && c->live_ && c->started_) CallSafely(c, "FixedUpdate", [&] { c->FixedUpdate(); });
+        }
+        for (auto& s : systems_) s->PhysicsStep(static_cast<float>(step));
+        clock_.inFixedStep = false;
+        ResumeRoutines(WaitKind::NextFixedStep);
+    }
+}
+
+void World::Frame(double realDelta) {
+    DoPendingLoad();
+    // Drop the slots of destroyed components so the update lists stay dense.
+    if (std::count(behaviours_.begin(), behaviours_.end(), nullptr) > 64) {
+        size_t keep = 0;
+        for (Component* c : behaviours_)
+            if (c) {
+                c->updateIndex_ = static_cast<uint32_t>(keep);
+                behaviours_[keep++] = c;
+            }
+        behaviours_.resize(keep);
+    }
+
+    realDelta = std::clamp(realDelta, 0.0, static_cast<double>(Time::kMaximumDeltaTime));
+    ++clock_.frameCount;
+    clock_.unscaledDeltaTime = realDelta;
+    clock_.unscaledTime += realDelta;
+    clock_.realtimeSinceStartup = clock_.unscaledTime;
+    clock_.deltaTime = realDelta * clock_.timeScale;
+    clock_.time += clock_.deltaTime;
+    clock_.fixedAccumulator += clock_.deltaTime;
+
+    RunPendingStarts();
+    RunFixedSteps();
+
+    for (auto& s : systems_) s->DispatchInput();
+    pointer_.pending.clear();
+
+    size_t n = behaviours_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = behaviours_[i];
+        if (c && c->live_ && c->started_) CallSafely(c, "Update", [&] { c->Update(); });
+    }
+    ResumeRoutines(WaitKind::NextFrame);
+
+    for (auto& s : systems_) s->Animate(static_cast<float>(clock_.deltaTime));
+
+    n = behaviours_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = behaviours_[i];
+        if (c && c->live_ && c->started_) CallSafely(c, "LateUpdate", [&] { c->LateUpdate(); });
+    }
+
+    RunDestroyQueue();
+    for (auto& s : systems_) s->Render();
+    ResumeRoutines(WaitKind::EndOfFrame);
+}
+
+// --- free functions ------------------------------------------------------------------------
+
+namespace {
+
+GameObject* CloneInto(const GameObject* original, Transform* parent, const Vector3* pos, const Quaternion* rot) {
+    if (!original) {
+        Log::Error("Instantiate: the object to copy is null");
+        return nullptr;
+    }
+    World& w = World::Current();
+    GameObject* copy = SceneLoader::CloneTree(original);
+    if (!copy) return nullptr;
+    copy->name(original->name() + "(Clone)");
+    SceneData* scene = parent && parent->gameObject()->scene() ? parent->gameObject()->scene() : w.activeScene();
+    w.Adopt(copy, *scene, parent, pos, rot);
+    return copy;
+}
+
+}  // namespace
+
+GameObject* Instantiate(const GameObject* original, Transform* parent) { return CloneInto(original, parent, nullptr, nullptr); }
+
+GameObject* Instantiate(const GameObject* original, const Vector3& position, const Quaternion& rotation,
+                        Transform* parent) {
+    return CloneInto(original, parent, &position, &rotation);
+}
+
+void Destroy(Object* object, float delay) { World::Current().QueueDestroy(object, delay); }
+void DestroyImmediate(Object* object) { World::Current().DestroyNow(object); }
+
+void DontDestroyOnLoad(GameObject* object) {
+    if (!object) return;
+    if (object->transform()->parent()) {
+        Log::Error("DontDestroyOnLoad only works for root objects; '" + object->name() + "' has a parent");
+        return;
+    }
+    World& w = World::Current();
+    if (object->scene() == &w.persistentScene()) return;
+    w.RemoveRoot(object);
+    w.AssignScene(object, &w.persistentScene(), false);
+    w.AddRoot(object, &w.persistentScene());
+}
+
+GameObject* FindGameObject(const std::string& name) {
+    GameObject* found = nullptr;
+    World::Current().ForEachRoot([&](GameObject* root) {
+        if (found) return;
+        root->VisitDepthFirstPublic(false, [&](GameObject* g) {
+            if (!found && g->name() == name) found = g;
+            return !found;
+        });
+    });
+    return found;
+}
+
+GameObject* FindGameObjectWithTag(const std::string& tag) {
+    GameObject* found = nullptr;
+    World::Current().ForEachRoot([&](GameObject* root) {
+        if (found) return;
+        root->VisitDepthFirstPublic(false, [&](GameObject* g) {
+            if (!found && g->tag() == tag) found = g;
+            return !found;
+        });
+    });
+    return found;
+}
+
+// --- scene manager, time, application, input ------------------------------------------------
+
+void SceneManager::LoadScene(int buildIndex) {
+    World& w = World::Current();
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(w.buildList().size())) {
+        Log::Error("LoadScene: build index " + std::to_string(buildIndex) + " is not in the build (" +
+                   std::to_string(w.buildList().size()) + " scenes)");
+        return;
+    }
+    w.RequestLoad(w.buildList()[buildIndex], buildIndex);
+}
+
+void SceneManager::LoadScene(const std::string& nameOrPath) { World::Current().RequestLoad(nameOrPath, -1); }
+
+SceneInfo SceneManager::GetActiveScene() {
+    SceneData* s = World::Current().activeScene();
+    return SceneInfo{s->name, s->buildIndex};
+}
+
+int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(World::Current().buildList().size()); }
+
+float Time::time() { return static_cast<float>(World::Current().clock().time); }
+float Time::deltaTime() {
+    auto& c = World::Current().clock();
+    return static_cast<float>(c.inFixedStep ? c.fixedDeltaTime : c.deltaTime);
+}
+float Time::unscaledTime() { return static_cast<float>(World::Current().clock().unscaledTime); }
+float Time::unscaledDeltaTime() { return static_cast<float>(World::Current().clock().unscaledDeltaTime); }
+float Time::realtimeSinceStartup() {
+    World* w = World::TryCurrent();
+    return w ? static_cast<float>(w->clock().realtimeSinceStartup) : 0.0f;
+}
+float Time::fixedDeltaTime() { return static_cast<float>(World::Current().clock().fixedDeltaTime); }
+void Time::fixedDeltaTime(float s) {
+    if (!(s > 0)) {
+        Log::Error("fixedDeltaTime must be above 0");
+        return;
+    }
+    World::Current().clock().fixedDeltaTime = s;
+}
+float Time::timeScale() { return World::Current().clock().timeScale; }
+void Time::timeScale(float s) { World::Current().clock().timeScale = std::max(0.0f, s); }
+int Time::frameCount() { return World::Current().clock().frameCount; }
+
+int Application::targetFrameRate() { return World::Current().targetFrameRate; }
+void Application::targetFrameRate(int fps) { World::Current().targetFrameRate = fps; }
+void Application::Quit() { World::Current().quitRequested = true; }
+bool Application::quitRequested() { return World::Current().quitRequested; }
+
+Vector3 Input::mousePosition() {
+    Vector2 p = World::Current().pointer().position;
+    return {p.x, p.y, 0.0f};
+}
+bool Input::pointerHeld() { return World::Current().pointer().held; }
+int Input::screenWidth() { return World::Current().pointer().screenWidth; }
+int Input::screenHeight() { return World::Current().pointer().screenHeight; }
+void Input::SetScreenSize(int width, int height) {
+    auto& p = World::Current().pointer();
+    p.screenWidth = width;
+    p.screenHeight = height;
+}
+void Input::QueuePointer(PointerPhase phase, Vector2 position) {
+    auto& p = World::Current().pointer();
+    p.position = position;
+    if (phase == PointerPhase::Down) p.held = true;
+    if (phase == PointerPhase::Up) p.held = false;
+    p.pending.push_back({phase, position});
+}
+const std::vector<PointerEvent>& Input::PendingPointerEvents() { return World::Current().pointer().pending; }
+
+}  // namespace engine

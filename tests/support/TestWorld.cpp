@@ -1,0 +1,67 @@
+#include "tests/support/TestWorld.h"
+
+#include "engine/app/EngineTypes.h"
+#include "engine/core/Assets.h"
+#include "engine/core/Input.h"
+#include "engine/core/Loader.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "game/GameTypes.h"
+
+namespace testing_support {
+
+void RegisterAllTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    engine::RegisterEngineTypes();
+    game::RegisterGameTypes();
+}
+
+TestWorld::TestWorld(const std::string& assetsDir) {
+    RegisterAllTypes();
+    engine::Log::Clear();
+    engine::Assets::Root(assetsDir);
+    engine::Random::InitState(0);
+    world_ = std::make_unique<engine::World>();
+}
+
+TestWorld::~TestWorld() { world_.reset(); }
+
+bool TestWorld::LoadJson(const std::string& json, const std::string& label) {
+    engine::Json doc = engine::Json::parse(json, nullptr, false);
+    if (doc.is_discarded()) {
+        engine::Log::Error(label + ": malformed JSON");
+        return false;
+    }
+    std::vector<engine::GameObject*> roots;
+    engine::LoadError error;
+    if (!engine::SceneLoader::LoadSceneJson(doc, label, roots, error)) {
+        engine::Log::Error(error.Text());
+        return false;
+    }
+    world_->ReplaceScene(roots, label, label, -1);
+    return true;
+}
+
+bool TestWorld::Load(const std::string& nameOrPath) { return world_->LoadSceneNow(nameOrPath); }
+
+void TestWorld::Step(int frames, double realStep) {
+    for (int i = 0; i < frames; ++i) world_->Frame(realStep);
+}
+
+void TestWorld::StepSeconds(double seconds, double realStep) {
+    double start = world_->clock().unscaledTime;
+    while (world_->clock().unscaledTime - start < seconds - 1e-9) world_->Frame(realStep);
+}
+
+void TestWorld::Tap(float x, float y) {
+    Press(x, y);
+    Release(x, y);
+}
+void TestWorld::Press(float x, float y) { engine::Input::QueuePointer(engine::PointerPhase::Down, {x, y}); }
+void TestWorld::Release(float x, float y) { engine::Input::QueuePointer(engine::PointerPhase::Up, {x, y}); }
+
+engine::GameObject* TestWorld::Find(const std::string& name) { return engine::FindGameObject(name); }
+
+}  // namespace testing_support
