@@ -147,6 +147,17 @@ inline Color Lerp(const Color& a, const Color& b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
+// --- rays ----------------------------------------------------------------------------------
+/// A half-line from `origin`; the direction is stored normalised (zero stays zero).
+struct Ray {
+    Vector3 origin{0, 0, 0};
+    Vector3 direction{0, 0, 1};
+    Ray() = default;
+    Ray(const Vector3& o, const Vector3& d) : origin(o), direction(Normalize(d)) {}
+    /// The point `distance` units along the ray.
+    Vector3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
 // --- matrices ------------------------------------------------------------------------------
 Matrix4x4 TRS(const Vector3& t, const Quaternion& r, const Vector3& s);
 inline Vector3 MultiplyPoint(const Matrix4x4& m, const Vector3& p) { return Vector3(m * Vector4(p, 1.0f)); }
