@@ -1,0 +1,58 @@
+#include "game/frame/Handlers.h"
+
+#include <filesystem>
+
+#include "engine/app/RunState.h"
+#include "engine/core/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "game/frame/FlySettings.h"
+#include "game/frame/TimeScaler.h"
+
+namespace game {
+
+namespace {
+// Where a scene named `name` would come from; "" with `why` filled when there is none.
+bool SceneExists(const std::string& name, std::string& why) {
+    for (const std::string& built : World::Current().buildList())
+        if (built == name) return true;
+    std::string file = Assets::FileFor("scenes/" + name + ".json");
+    std::error_code ec;
+    if (file.empty()) {
+        why = "the name leaves the assets folder";
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        why = "no scene file " + file;
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+void LevelHandlers::StartLevel() { StartLevelEvent.Raise(); }
+
+void LevelHandlers::Win() {
+    WinLevelEvent.Raise();
+    RunState::Finish("win");
+    TimeScaler::MoveTo(FlySettings::DefalutTimeScale(), 1.0f);
+}
+
+void LevelHandlers::Defeat() {
+    DefeatLevelEvent.Raise();
+    RunState::Finish("lose");
+    TimeScaler::MoveTo(FlySettings::DefalutTimeScale(), 1.0f);
+}
+
+void LevelHandlers::LoadLevel(const std::string& name) {
+    std::string why;
+    if (!SceneExists(name, why)) {
+        Log::Error("Scene with name " + name + " doen't exists \n " + why);
+        return;
+    }
+    SceneManager::LoadScene(name);
+}
+
+void LevelHandlers::Restart() { SceneManager::LoadScene(SceneManager::GetActiveScene().name); }
+
+}  // namespace game

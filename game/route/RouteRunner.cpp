@@ -1,0 +1,68 @@
+#include "game/route/RouteRunner.h"
+
+#include "engine/core/Time.h"
+#include "game/frame/Handlers.h"
+
+namespace game {
+
+namespace {
+bool IsFlown(Waypoint::WaypointType type) {
+    return type == Waypoint::WaypointType::ShootPoint || type == Waypoint::WaypointType::AttractPoint ||
+           type == Waypoint::WaypointType::AttractEnemyPoint;
+}
+}  // namespace
+
+void RouteRunner::Start() {
+    LevelHandlers::StartLevelEvent.Subscribe(this, &RouteRunner::OnStartLevel);
+    WayHandlers::EndWaypointEvent.Subscribe(this, &RouteRunner::OnEndWaypoint);
+}
+
+void RouteRunner::OnDestroy() {
+    LevelHandlers::StartLevelEvent.Unsubscribe(this, &RouteRunner::OnStartLevel);
+    WayHandlers::EndWaypointEvent.Unsubscribe(this, &RouteRunner::OnEndWaypoint);
+}
+
+void RouteRunner::OnStartLevel() {
+    LevelHandlers::StartLevelEvent.Unsubscribe(this, &RouteRunner::OnStartLevel);
+    if (!_currentWayPoint) return;
+    _move = true;
+    Begin(_currentWayPoint.get());
+}
+
+void RouteRunner::Begin(Waypoint* waypoint) {
+    waypoint->StartWay();
+    if (IsFlown(waypoint->Type())) waypoint->HookAssigned();
+}
+
+void RouteRunner::OnEndWaypoint(Waypoint* waypoint) {
+    if (!_currentWayPoint || waypoint != _currentWayPoint.get()) return;
+    Ref<Waypoint> next = waypoint->NextWaypoint();
+    _currentWayPoint = next;
+    if (!next) {
+        _move = false;
+        if (_loseAtEnd) {
+            LevelHandlers::Defeat();
+        } else {
+            LevelHandlers::Win();
+        }
+        return;
+    }
+    Begin(next.get());
+}
+
+void RouteRunner::Update() {
+    if (!_move || !_currentWayPoint) return;
+    Waypoint::WaypointType type = _currentWayPoint->Type();
+    float dt = Time::deltaTime();
+    Transform* body = transform();
+    if (IsFlown(type) && type != Waypoint::WaypointType::ShootPoint) {
+        Vector3 target = _currentWayPoint->GetWayTransform(_attractSpeed);
+        body->position(MoveTowards(body->position(), target, _attractSpeed * dt));
+        return;
+    }
+    float speed = type == Waypoint::WaypointType::ShootPoint ? _flySpeed : _walkSpeed;
+    Vector3 target = _currentWayPoint->GetWayTransform(speed);
+    body->position(Lerp(body->position(), target, _lerpSpeed * dt));
+}
+
+}  // namespace game
