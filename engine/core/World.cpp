@@ -357,6 +357,13 @@ void World::Adopt(GameObject* root, SceneData& scene, Transform* parent, const V
 
 // --- destruction ---------------------------------------------------------------------------
 
+bool World::IsDestroyPending(const Object* o) const {
+    if (!o) return false;
+    for (const Ref<Object>& r : destroyQueue_)
+        if (r.get() == o) return true;
+    return false;
+}
+
 void World::QueueDestroy(Object* o, float delay) {
     if (!o || tearingDown_) return;
     if (auto* t = dynamic_cast<Transform*>(o)) {

@@ -186,6 +186,9 @@ public:
     void ActivationChanged(GameObject* go, bool wasActive);
     void ComponentEnabledChanged(Component* c);
     void QueueDestroy(Object* o, float delay);
+    /// True when `o` itself was given to Destroy without delay this frame and is not gone yet;
+    /// animators use it to stop writing their nodes at once.
+    bool IsDestroyPending(const Object* o) const;
     void DestroyNow(Object* o);
     Coroutine StartRoutine(Component* owner, Routine routine);
     void StopRoutine(Coroutine c);
