@@ -15,11 +15,20 @@ bool IsFlown(Waypoint::WaypointType type) {
 void RouteRunner::Start() {
     LevelHandlers::StartLevelEvent.Subscribe(this, &RouteRunner::OnStartLevel);
     WayHandlers::EndWaypointEvent.Subscribe(this, &RouteRunner::OnEndWaypoint);
+    LevelHandlers::WinLevelEvent.Subscribe(this, &RouteRunner::OnLevelOver);
+    LevelHandlers::DefeatLevelEvent.Subscribe(this, &RouteRunner::OnLevelOver);
 }
 
 void RouteRunner::OnDestroy() {
     LevelHandlers::StartLevelEvent.Unsubscribe(this, &RouteRunner::OnStartLevel);
     WayHandlers::EndWaypointEvent.Unsubscribe(this, &RouteRunner::OnEndWaypoint);
+    LevelHandlers::WinLevelEvent.Unsubscribe(this, &RouteRunner::OnLevelOver);
+    LevelHandlers::DefeatLevelEvent.Unsubscribe(this, &RouteRunner::OnLevelOver);
+}
+
+void RouteRunner::OnLevelOver() {
+    _move = false;
+    _currentWayPoint = nullptr;
 }
 
 void RouteRunner::OnStartLevel() {
@@ -39,7 +48,6 @@ void RouteRunner::OnEndWaypoint(Waypoint* waypoint) {
     Ref<Waypoint> next = waypoint->NextWaypoint();
     _currentWayPoint = next;
     if (!next) {
-        _move = false;
         if (_loseAtEnd) {
             LevelHandlers::Defeat();
         } else {

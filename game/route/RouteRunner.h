@@ -1,8 +1,8 @@
 #pragma once
 // A stand-in body for routes without the player's movement (test levels, route tryouts): from the
 // level's first tap it follows the route through the waypoint contract exactly as the movement
-// does, every frame asking the current waypoint for its way target and stepping towards it, and it
-// ends the level when the last waypoint ends.
+// does, every frame asking the current waypoint for its way target and stepping towards it; it
+// ends the level when the last waypoint ends, and stops when the level is won or lost.
 #include "game/route/Waypoint.h"
 
 namespace game {
@@ -11,6 +11,8 @@ class RouteRunner : public Component {
 public:
     void OnStartLevel();
     void OnEndWaypoint(Waypoint* waypoint);
+    /// A win or a defeat, from the route's end or from elsewhere: the body stops.
+    void OnLevelOver();
 
     void Start() override;
     void Update() override;
