@@ -1,0 +1,187 @@
+#include "engine/core/Assets.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/LoaderDetail.h"
+#include "engine/core/Log.h"
+#include "engine/core/Registry.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct LoaderEntry {
+    std::type_index type;
+    std::vector<std::string> extensions;
+    Assets::Loader load;
+};
+
+struct Store {
+    std::string root = "assets";
+    std::vector<LoaderEntry> loaders;
+    std::map<std::pair<std::string, std::type_index>, Ref<Object>> cache;
+    std::vector<Object*> owned;  // made by the store and deleted by it (not game objects)
+    std::set<std::pair<std::string, std::type_index>> loading;
+};
+
+Store& S() {
+    static Store store;
+    return store;
+}
+
+// The loader for `type`: registered for it, or for the nearest registered base (data assets).
+const LoaderEntry* LoaderFor(std::type_index type) {
+    for (const TypeInfo* t = Types::Find(type);; t = t->base) {
+        std::type_index key = t ? t->cppType : type;
+        for (auto& l : S().loaders)
+            if (l.type == key) return &l;
+        if (!t || !t->base) return nullptr;
+    }
+}
+
+enum class Outcome { Loaded, Missing, WrongType, Broken };
+
+Object* LoadChecked(const std::string& path, std::type_index type, std::string& error, Outcome& outcome) {
+    Store& s = S();
+    auto key = std::make_pair(path, type);
+    if (auto it = s.cache.find(key); it != s.cache.end()) {
+        if (Object* o = it->second.get()) {
+            outcome = Outcome::Loaded;
+            return o;
+        }
+        s.cache.erase(it);
+    }
+    outcome = Outcome::Broken;
+    const LoaderEntry* loader = LoaderFor(type);
+    if (!loader) {
+        error = "no loader for assets of type " + detail::TypeDisplayName(type);
+        return nullptr;
+    }
+    std::string file;
+    for (const std::string& ext : loader->extensions) {
+        std::string candidate = Assets::FileFor(path.ends_with(ext) ? path : path + ext);
+        std::error_code ec;
+        if (!candidate.empty() && fs::is_regular_file(candidate, ec)) {
+            file = candidate;
+            break;
+        }
+    }
+    if (file.empty()) {
+        outcome = Outcome::Missing;
+        error = Assets::FileFor(path).empty() ? "the asset path \"" + path + "\" leaves the assets folder"
+                                              : "no asset \"" + path + "\" in " + s.root;
+        return nullptr;
+    }
+    if (s.loading.count(key)) {
+        error = "\"" + path + "\" refers to itself while it loads";
+        return nullptr;
+    }
+    s.loading.insert(key);
+    Object* made = nullptr;
+    try {
+        made = loader->load(file, error);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    s.loading.erase(key);
+    if (!made) {
+        if (error.empty()) error = file + ": cannot be loaded";
+        return nullptr;
+    }
+    auto* go = dynamic_cast<GameObject*>(made);
+    const TypeInfo* wanted = Types::Find(type);
+    const TypeInfo* actual = go ? nullptr : Types::Of(*made);
+    if (wanted && actual && !actual->IsA(wanted)) {
+        error = file + ": is a " + actual->name + ", not a " + wanted->name;
+        outcome = Outcome::WrongType;
+        delete made;
+        return nullptr;
+    }
+    if (!go) s.owned.push_back(made);  // prefab templates belong to the World
+    s.cache[key] = Ref<Object>(made);
+    outcome = Outcome::Loaded;
+    return made;
+}
+
+}  // namespace
+
+Object* Assets::Load(const std::string& path, std::type_index type, std::string& error) {
+    Outcome outcome;
+    return LoadChecked(path, type, error, outcome);
+}
+
+Object* Assets::Load(const std::string& path, std::type_index type) {
+    std::string error;
+    Outcome outcome;
+    Object* o = LoadChecked(path, type, error, outcome);
+    // A missing asset is the caller's call; a file that exists but is wrong is worth a line.
+    if (!o && (outcome == Outcome::Broken || outcome == Outcome::WrongType)) Log::Error(error);
+    return o;
+}
+
+std::vector<Object*> Assets::LoadAll(const std::string& folder, std::type_index type) {
+    std::vector<Object*> out;
+    const LoaderEntry* loader = LoaderFor(type);
+    std::string dir = FileFor(folder);
+    std::error_code ec;
+    if (!loader || dir.empty() || !fs::is_directory(dir, ec)) return out;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        if (!entry.is_regular_file(ec)) continue;
+        std::string ext = entry.path().extension().string();
+        if (std::find(loader->extensions.begin(), loader->extensions.end(), ext) == loader->extensions.end()) continue;
+        names.push_back(entry.path().stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    std::string prefix = folder.empty() || folder.ends_with("/") ? folder : folder + "/";
+    for (const std::string& name : names) {
+        std::string error;
+        Outcome outcome;
+        Object* o = LoadChecked(prefix + name, type, error, outcome);
+        if (o) {
+            out.push_back(o);
+        } else if (outcome == Outcome::Broken) {
+            Log::Error(error);  // other kinds of asset may share the folder; broken files may not
+        }
+    }
+    return out;
+}
+
+void Assets::RegisterLoader(std::type_index type, std::vector<std::string> extensions, Loader loader) {
+    for (auto& l : S().loaders)
+        if (l.type == type) {
+            l.extensions = std::move(extensions);
+            l.load = std::move(loader);
+            return;
+        }
+    S().loaders.push_back({type, std::move(extensions), std::move(loader)});
+}
+
+void Assets::ClearCache() {
+    Store& s = S();
+    s.cache.clear();
+    std::vector<Object*> owned;
+    owned.swap(s.owned);
+    for (Object* o : owned) delete o;
+}
+
+void Assets::Root(const std::string& dir) { S().root = dir; }
+
+const std::string& Assets::Root() { return S().root; }
+
+std::string Assets::FileFor(const std::string& relative) {
+    if (relative.empty()) return {};
+    fs::path p(relative);
+    if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) return {};
+    for (const auto& part : p)
+        if (part == "..") return {};
+    return (fs::path(S().root) / p).lexically_normal().string();
+}
+
+}  // namespace engine

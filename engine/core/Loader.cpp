@@ -1,0 +1,623 @@
+#include "engine/core/Loader.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "engine/core/Assets.h"
+#include "engine/core/LoaderDetail.h"
+#include "engine/core/Log.h"
+#include "engine/core/Registry.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+std::string LoadError::Text() const {
+    std::string text = file;
+    if (!path.empty()) text += ": " + path;
+    return text + ": " + what;
+}
+
+namespace {
+
+// A failed step: where in the file and what is wrong.
+struct Failure {
+    std::string path;
+    std::string what;
+};
+using Result = std::unique_ptr<Failure>;  // null when the step succeeded
+
+Result Fail(std::string path, std::string what) { return std::make_unique<Failure>(Failure{std::move(path), std::move(what)}); }
+
+// One file being built: its ids, its deferred references and what it has made so far.
+struct FileBuild {
+    std::string file;
+    std::map<std::string, GameObject*> ids;
+    LoadContext ctx;
+    std::vector<GameObject*> roots;
+
+    explicit FileBuild(std::string label) : file(std::move(label)) {
+        ctx.file = file;
+        ctx.findObject = [this](const std::string& ref, std::string& error) { return Resolve(ref, error); };
+        ctx.loadAsset = [](const std::string& path, std::type_index type, std::string& error) {
+            return Assets::Load(path, type, error);
+        };
+    }
+    FileBuild(const FileBuild&) = delete;
+    FileBuild& operator=(const FileBuild&) = delete;
+
+    // "#id" or "#id/Child/Path" among this file's objects.
+    GameObject* Resolve(const std::string& ref, std::string& error) const {
+        std::string body = ref.substr(1);
+        size_t slash = body.find('/');
+        std::string id = body.substr(0, slash);
+        auto it = ids.find(id);
+        if (it == ids.end()) {
+            error = "no object with id \"" + id + "\" in this file";
+            return nullptr;
+        }
+        if (slash == std::string::npos) return it->second;
+        std::string rest = body.substr(slash + 1);
+        Transform* t = it->second->transform()->Find(rest);
+        if (!t) {
+            error = "\"#" + id + "\" has no child \"" + rest + "\"";
+            return nullptr;
+        }
+        return t->gameObject();
+    }
+
+    // Deletes everything built so far; detached trees have had no callbacks and get none.
+    void Discard() {
+        World& w = World::Current();
+        for (GameObject* root : roots) w.DestroyNow(root);
+        roots.clear();
+    }
+};
+
+bool ReadText(const std::string& file, std::string& text, std::string& why) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) {
+        why = "the file does not exist";
+        return false;
+    }
+    if (fs::is_directory(file, ec)) {
+        why = "is a folder, not a file";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        why = "the file cannot be opened";
+        return false;
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    text = buffer.str();
+    return true;
+}
+
+// Parses a file; malformed JSON reports its line and column.
+bool ReadJson(const std::string& file, Json& doc, LoadError& error) {
+    std::string text, why;
+    if (!ReadText(file, text, why)) {
+        error = {file, "", why};
+        return false;
+    }
+    try {
+        doc = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        std::string what = e.what();
+        if (size_t close = what.find("] "); what.starts_with("[json.exception") && close != std::string::npos)
+            what.erase(0, close + 2);
+        error = {file, "", "malformed JSON: " + what};
+        return false;
+    }
+    return true;
+}
+
+Result CheckKeys(const Json& o, const std::string& path, std::initializer_list<const char*> allowed) {
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        bool known = false;
+        for (const char* k : allowed) known = known || it.key() == k;
+        if (!known) return Fail(path + "/" + it.key(), "unknown field \"" + it.key() + "\"");
+    }
+    return nullptr;
+}
+
+// Reads one value through a field codec, reporting the path the codec ended on.
+template <class F>
+Result Read(F& out, const Json& v, const std::string& path, LoadContext& ctx) {
+    ctx.path = path;
+    std::string err = FieldCodec<F>::Load(out, v, ctx);
+    if (!err.empty()) return Fail(ctx.path, err);
+    return nullptr;
+}
+
+Result ApplyTransform(Transform* t, const Json& v, const std::string& path, LoadContext& ctx) {
+    if (!v.is_object()) return Fail(path, detail::TypeMismatch("an object", v));
+    if (auto r = CheckKeys(v, path, {"position", "rotation", "scale"})) return r;
+    if (auto it = v.find("position"); it != v.end()) {
+        Vector3 p;
+        if (auto r = Read(p, *it, path + "/position", ctx)) return r;
+        t->localPosition(p);
+    }
+    if (auto it = v.find("rotation"); it != v.end()) {
+        Quaternion q;
+        if (auto r = Read(q, *it, path + "/rotation", ctx)) return r;
+        t->localRotation(q);
+    }
+    if (auto it = v.find("scale"); it != v.end()) {
+        Vector3 s;
+        if (auto r = Read(s, *it, path + "/scale", ctx)) return r;
+        t->localScale(s);
+    }
+    return nullptr;
+}
+
+// name, active, layer, tag and transform: shared by objects, instances and overrides.
+Result ApplyCommon(GameObject* go, const Json& o, const std::string& path, LoadContext& ctx) {
+    if (auto it = o.find("name"); it != o.end()) {
+        std::string name;
+        if (auto r = Read(name, *it, path + "/name", ctx)) return r;
+        go->name(name);
+    }
+    if (auto it = o.find("active"); it != o.end()) {
+        bool active = true;
+        if (auto r = Read(active, *it, path + "/active", ctx)) return r;
+        go->SetActive(active);  // detached: no callbacks
+    }
+    if (auto it = o.find("layer"); it != o.end()) {
+        int layer = 0;
+        if (auto r = Read(layer, *it, path + "/layer", ctx)) return r;
+        if (layer < 0 || layer > 31) return Fail(path + "/layer", "a layer is 0..31, got " + std::to_string(layer));
+        go->layer(layer);
+    }
+    if (auto it = o.find("tag"); it != o.end()) {
+        std::string tag;
+        if (auto r = Read(tag, *it, path + "/tag", ctx)) return r;
+        go->tag(tag);
+    }
+    if (auto it = o.find("transform"); it != o.end())
+        if (auto r = ApplyTransform(go->transform(), *it, path + "/transform", ctx)) return r;
+    return nullptr;
+}
+
+// The fields of one component ("type" and "enabled" are not fields).
+Result ApplyFields(Component* c, const TypeInfo* type, const Json& spec, const std::string& path, LoadContext& ctx) {
+    for (auto it = spec.begin(); it != spec.end(); ++it) {
+        const std::string& key = it.key();
+        std::string fieldPath = path + "/" + key;
+        if (key == "type") continue;
+        if (key == "enabled") {
+            bool enabled = true;
+            if (auto r = Read(enabled, it.value(), fieldPath, ctx)) return r;
+            c->enabled(enabled);  // detached: no callbacks
+            continue;
+        }
+        const FieldInfo* field = type->FindField(key);
+        if (!field) return Fail(fieldPath, "unknown field \"" + key + "\" of " + type->name);
+        ctx.path = fieldPath;
+        std::string err = field->load(*c, it.value(), ctx);
+        if (!err.empty()) return Fail(ctx.path, err);
+    }
+    return nullptr;
+}
+
+Result AddComponents(GameObject* go, const Json& list, const std::string& path, LoadContext& ctx) {
+    if (!list.is_array()) return Fail(path, detail::TypeMismatch("a list of components", list));
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Json& spec = list[i];
+        std::string cpath = path + "/" + std::to_string(i);
+        if (!spec.is_object()) return Fail(cpath, detail::TypeMismatch("a component object", spec));
+        auto typeIt = spec.find("type");
+        if (typeIt == spec.end()) return Fail(cpath, "a component needs a \"type\"");
+        if (!typeIt->is_string()) return Fail(cpath + "/type", detail::TypeMismatch("a type name", *typeIt));
+        std::string typeName = typeIt->get<std::string>();
+        const TypeInfo* type = Types::Find(typeName);
+        if (!type || !type->isComponent) return Fail(cpath + "/type", "unknown component type \"" + typeName + "\"");
+        if (type->cppType == std::type_index(typeid(Transform)))
+            return Fail(cpath + "/type", "every object has its Transform: use \"transform\"");
+        if (!type->create) return Fail(cpath + "/type", typeName + " is abstract and cannot be added");
+        auto* c = dynamic_cast<Component*>(type->create());
+        if (!c) return Fail(cpath + "/type", typeName + " is not a component");
+        go->AddComponentObject(c);
+        if (auto r = ApplyFields(c, type, spec, cpath, ctx)) return r;
+    }
+    return nullptr;
+}
+
+Result BuildObject(const Json& o, const std::string& path, Transform* parent, FileBuild& b, GameObject*& out);
+
+Result BuildChildren(GameObject* go, const Json& list, const std::string& path, FileBuild& b) {
+    if (!list.is_array()) return Fail(path, detail::TypeMismatch("a list of objects", list));
+    for (size_t i = 0; i < list.size(); ++i) {
+        GameObject* child = nullptr;
+        if (auto r = BuildObject(list[i], path + "/" + std::to_string(i), go->transform(), b, child)) return r;
+    }
+    return nullptr;
+}
+
+Result ApplyOverride(GameObject* go, const Json& spec, const std::string& path, LoadContext& ctx) {
+    if (!spec.is_object()) return Fail(path, detail::TypeMismatch("an object", spec));
+    if (auto r = CheckKeys(spec, path, {"name", "active", "layer", "tag", "transform", "components"})) return r;
+    if (auto r = ApplyCommon(go, spec, path, ctx)) return r;
+    auto comps = spec.find("components");
+    if (comps == spec.end()) return nullptr;
+    std::string cpath = path + "/components";
+    if (!comps->is_object()) return Fail(cpath, detail::TypeMismatch("an object of component types", *comps));
+    for (auto it = comps->begin(); it != comps->end(); ++it) {
+        std::string tpath = cpath + "/" + it.key();
+        const TypeInfo* type = Types::Find(it.key());
+        if (!type || !type->isComponent) return Fail(tpath, "unknown component type \"" + it.key() + "\"");
+        if (!it.value().is_object()) return Fail(tpath, detail::TypeMismatch("an object of fields", it.value()));
+        Component* target = nullptr;
+        for (auto& c : go->components()) {
+            const TypeInfo* t = Types::Of(*c);
+            if (t && t->IsA(type)) {
+                target = c.get();
+                break;
+            }
+        }
+        if (!target) return Fail(tpath, "'" + go->name() + "' has no " + it.key() + " to override");
+        if (it.value().contains("type")) return Fail(tpath + "/type", "unknown field \"type\"");
+        if (auto r = ApplyFields(target, Types::Of(*target), it.value(), tpath, ctx)) return r;
+    }
+    return nullptr;
+}
+
+Result BuildInstance(const Json& o, const std::string& path, Transform* parent, FileBuild& b, GameObject*& out) {
+    if (auto r = CheckKeys(o, path,
+                           {"prefab", "id", "name", "active", "layer", "tag", "transform", "overrides", "components", "children"}))
+        return r;
+    const Json& ref = o["prefab"];
+    if (!ref.is_string()) return Fail(path + "/prefab", detail::TypeMismatch("a prefab path", ref));
+    std::string error;
+    auto* prefab = dynamic_cast<GameObject*>(Assets::Load(ref.get<std::string>(), std::type_index(typeid(GameObject)), error));
+    if (!prefab) return Fail(path + "/prefab", error.empty() ? "no prefab \"" + ref.get<std::string>() + "\"" : error);
+    GameObject* go = SceneLoader::CloneTree(prefab);
+    if (!go) return Fail(path + "/prefab", "the prefab \"" + ref.get<std::string>() + "\" cannot be copied");
+    if (parent) go->transform()->SetParent(parent, false);
+    else b.roots.push_back(go);
+    out = go;
+    if (auto r = ApplyCommon(go, o, path, b.ctx)) return r;
+    if (auto it = o.find("overrides"); it != o.end()) {
+        std::string opath = path + "/overrides";
+        if (!it->is_object()) return Fail(opath, detail::TypeMismatch("an object of child paths", *it));
+        for (auto ov = it->begin(); ov != it->end(); ++ov) {
+            const std::string& childPath = ov.key();
+            GameObject* target = go;
+            if (!childPath.empty() && childPath != ".") {
+                Transform* t = go->transform()->Find(childPath);
+                if (!t) return Fail(opath + "/" + childPath, "the prefab has no child \"" + childPath + "\"");
+                target = t->gameObject();
+            }
+            if (auto r = ApplyOverride(target, ov.value(), opath + "/" + childPath, b.ctx)) return r;
+        }
+    }
+    if (auto it = o.find("components"); it != o.end())
+        if (auto r = AddComponents(go, *it, path + "/components", b.ctx)) return r;
+    if (auto it = o.find("children"); it != o.end())
+        if (auto r = BuildChildren(go, *it, path + "/children", b)) return r;
+    return nullptr;
+}
+
+Result RegisterId(GameObject* go, const Json& o, const std::string& path, FileBuild& b) {
+    auto it = o.find("id");
+    if (it == o.end()) return nullptr;
+    if (!it->is_string() || it->get<std::string>().empty())
+        return Fail(path + "/id", detail::TypeMismatch("a non-empty id string", *it));
+    std::string id = it->get<std::string>();
+    if (id.find('/') != std::string::npos || id.starts_with("#"))
+        return Fail(path + "/id", "an id cannot contain '/' or start with '#'");
+    if (!b.ids.emplace(id, go).second) return Fail(path + "/id", "the id \"" + id + "\" is used twice");
+    return nullptr;
+}
+
+Result BuildObject(const Json& o, const std::string& path, Transform* parent, FileBuild& b, GameObject*& out) {
+    out = nullptr;
+    if (!o.is_object()) return Fail(path, detail::TypeMismatch("an object", o));
+    if (o.contains("prefab")) {
+        if (auto r = BuildInstance(o, path, parent, b, out)) return r;
+        return RegisterId(out, o, path, b);
+    }
+    if (auto r = CheckKeys(o, path, {"name", "id", "active", "layer", "tag", "transform", "components", "children"}))
+        return r;
+    GameObject* go = GameObject::CreateDetached("GameObject");
+    if (parent) go->transform()->SetParent(parent, false);
+    else b.roots.push_back(go);
+    out = go;
+    if (auto r = RegisterId(go, o, path, b)) return r;
+    if (auto r = ApplyCommon(go, o, path, b.ctx)) return r;
+    if (auto it = o.find("components"); it != o.end())
+        if (auto r = AddComponents(go, *it, path + "/components", b.ctx)) return r;
+    if (auto it = o.find("children"); it != o.end())
+        if (auto r = BuildChildren(go, *it, path + "/children", b)) return r;
+    return nullptr;
+}
+
+Result RunFixups(FileBuild& b) {
+    // Fixups may add fixups of their own (none do today); index loop keeps that safe.
+    for (size_t i = 0; i < b.ctx.fixups.size(); ++i) {
+        std::string err = b.ctx.fixups[i].run();
+        if (!err.empty()) return Fail(b.ctx.fixups[i].path, err);
+    }
+    b.ctx.fixups.clear();
+    return nullptr;
+}
+
+// --- copying -------------------------------------------------------------------------------
+
+struct ComponentPair {
+    const Component* source;
+    Component* copy;
+    const TypeInfo* type;
+};
+
+GameObject* CopyNode(const GameObject* src, Transform* parent, CloneContext& ctx, std::vector<ComponentPair>& pairs) {
+    GameObject* dst = GameObject::CreateDetached(src->name());
+    if (parent) dst->transform()->SetParent(parent, false);
+    dst->layer(src->layer());
+    dst->tag(src->tag());
+    dst->SetActive(src->activeSelf());  // detached: no callbacks
+    const Transform* st = src->transform();
+    Transform* dt = dst->transform();
+    dt->localPosition(st->localPosition());
+    dt->localRotation(st->localRotation());
+    dt->localScale(st->localScale());
+    ctx.map[src] = dst;
+    ctx.map[st] = dt;
+    for (size_t i = 1; i < src->components().size(); ++i) {
+        const Component* c = src->components()[i].get();
+        const TypeInfo* type = Types::Of(*c);
+        if (!type || !type->create) {
+            Log::Error("Instantiate: a component of '" + src->name() + "' has the unregistered type " +
+                       detail::Demangle(typeid(*c).name()) + " and is not copied");
+            continue;
+        }
+        auto* copy = dynamic_cast<Component*>(type->create());
+        if (!copy) continue;
+        dst->AddComponentObject(copy);
+        copy->enabled(c->enabled());
+        ctx.map[c] = copy;
+        pairs.push_back({c, copy, type});
+    }
+    for (const Transform* child : st->children()) CopyNode(child->gameObject(), dt, ctx, pairs);
+    return dst;
+}
+
+// The files a check walks: every .json below `dir`, in name order.
+std::vector<fs::path> JsonFilesUnder(const fs::path& dir) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return files;
+    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// A data asset file: {"type": "EnemyType", ...fields...}.
+Object* LoadDataAsset(const std::string& file, std::string& error) {
+    Json doc;
+    LoadError le;
+    if (!ReadJson(file, doc, le)) {
+        error = le.Text();
+        return nullptr;
+    }
+    if (!doc.is_object() || !doc.contains("type") || !doc["type"].is_string()) {
+        error = file + ": a data asset is an object with a \"type\"";
+        return nullptr;
+    }
+    std::string typeName = doc["type"].get<std::string>();
+    const TypeInfo* type = Types::Find(typeName);
+    const TypeInfo* base = Types::Find(std::type_index(typeid(DataAsset)));
+    if (!type || !type->IsA(base) || !type->create) {
+        error = file + ": /type: unknown data asset type \"" + typeName + "\"";
+        return nullptr;
+    }
+    std::unique_ptr<Object> asset(type->create());
+    asset->name(fs::path(file).stem().string());
+    LoadContext ctx;
+    ctx.file = file;
+    ctx.findObject = [](const std::string&, std::string& err) -> GameObject* {
+        err = "a data asset cannot refer to scene objects";
+        return nullptr;
+    };
+    ctx.loadAsset = [](const std::string& path, std::type_index t, std::string& err) { return Assets::Load(path, t, err); };
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        if (it.key() == "type") continue;
+        const FieldInfo* field = type->FindField(it.key());
+        if (!field) {
+            error = file + ": /" + it.key() + ": unknown field \"" + it.key() + "\" of " + typeName;
+            return nullptr;
+        }
+        ctx.path = "/" + it.key();
+        std::string err = field->load(*asset, it.value(), ctx);
+        if (!err.empty()) {
+            error = file + ": " + ctx.path + ": " + err;
+            return nullptr;
+        }
+    }
+    for (auto& f : ctx.fixups) {
+        std::string err = f.run();
+        if (!err.empty()) {
+            error = file + ": " + f.path + ": " + err;
+            return nullptr;
+        }
+    }
+    return asset.release();
+}
+
+}  // namespace
+
+bool SceneLoader::LoadScene(const std::string& file, std::vector<GameObject*>& roots, LoadError& error) {
+    Json doc;
+    if (!ReadJson(file, doc, error)) return false;
+    return LoadSceneJson(doc, file, roots, error);
+}
+
+bool SceneLoader::LoadSceneJson(const Json& doc, const std::string& fileLabel, std::vector<GameObject*>& roots,
+                                LoadError& error) {
+    roots.clear();
+    if (!doc.is_object()) {
+        error = {fileLabel, "", detail::TypeMismatch("a scene object", doc)};
+        return false;
+    }
+    FileBuild b(fileLabel);
+    Result r = CheckKeys(doc, "", {"name", "settings", "objects"});
+    if (!r)
+        if (auto it = doc.find("name"); it != doc.end() && !it->is_string())
+            r = Fail("/name", detail::TypeMismatch("a string", *it));
+    if (!r)
+        if (auto it = doc.find("settings"); it != doc.end() && !it->is_object())
+            r = Fail("/settings", detail::TypeMismatch("an object", *it));
+    if (!r)
+        if (auto it = doc.find("objects"); it != doc.end()) {
+            if (!it->is_array()) {
+                r = Fail("/objects", detail::TypeMismatch("a list of objects", *it));
+            } else {
+                for (size_t i = 0; i < it->size() && !r; ++i) {
+                    GameObject* go = nullptr;
+                    r = BuildObject((*it)[i], "/objects/" + std::to_string(i), nullptr, b, go);
+                }
+            }
+        }
+    if (!r) r = RunFixups(b);
+    if (r) {
+        b.Discard();
+        error = {fileLabel, r->path, r->what};
+        return false;
+    }
+    roots = b.roots;
+    return true;
+}
+
+GameObject* SceneLoader::LoadPrefab(const std::string& file, LoadError& error) {
+    Json doc;
+    if (!ReadJson(file, doc, error)) return nullptr;
+    FileBuild b(file);
+    GameObject* root = nullptr;
+    Result r = BuildObject(doc, "", nullptr, b, root);
+    if (!r) r = RunFixups(b);
+    if (r) {
+        b.Discard();
+        error = {file, r->path, r->what};
+        return nullptr;
+    }
+    World::Current().AssignScene(root, nullptr, true);
+    return root;
+}
+
+GameObject* SceneLoader::CloneTree(const GameObject* source) {
+    if (!source) return nullptr;
+    CloneContext ctx;
+    std::vector<ComponentPair> pairs;
+    GameObject* root = CopyNode(source, nullptr, ctx, pairs);
+    // Fields after every node exists, so references inside the tree find their copies.
+    for (const ComponentPair& p : pairs)
+        for (const FieldInfo* f : p.type->AllFields())
+            if (f->copy) f->copy(*p.source, *p.copy, ctx);
+    return root;
+}
+
+bool SceneLoader::LoadBuildList(const std::string& file, std::vector<std::string>& names, LoadError& error) {
+    names.clear();
+    Json doc;
+    if (!ReadJson(file, doc, error)) return false;
+    if (!doc.is_object()) {
+        error = {file, "", detail::TypeMismatch("an object with \"scenes\"", doc)};
+        return false;
+    }
+    if (auto r = CheckKeys(doc, "", {"scenes"})) {
+        error = {file, r->path, r->what};
+        return false;
+    }
+    auto it = doc.find("scenes");
+    if (it == doc.end() || !it->is_array()) {
+        error = {file, "/scenes", it == doc.end() ? "the build list needs \"scenes\"" : detail::TypeMismatch("a list of scene names", *it)};
+        return false;
+    }
+    std::vector<std::string> out;
+    for (size_t i = 0; i < it->size(); ++i) {
+        const Json& n = (*it)[i];
+        std::string path = "/scenes/" + std::to_string(i);
+        if (!n.is_string() || n.get<std::string>().empty()) {
+            error = {file, path, detail::TypeMismatch("a scene name", n)};
+            return false;
+        }
+        std::string name = n.get<std::string>();
+        // A scene name becomes a file name under scenes/: it may not climb out of it.
+        if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name == "." || name == "..") {
+            error = {file, path, "a scene name cannot contain a path: \"" + name + "\""};
+            return false;
+        }
+        out.push_back(name);
+    }
+    names = std::move(out);
+    return true;
+}
+
+std::vector<std::string> SceneLoader::CheckAll(const std::string& assetsDir) {
+    RegisterCoreTypes();
+    std::vector<std::string> problems;
+    std::unique_ptr<World> own;
+    if (!World::TryCurrent()) own = std::make_unique<World>();
+    World& w = World::Current();
+    std::string savedRoot = Assets::Root();
+    Assets::Root(assetsDir);
+
+    fs::path scenes = fs::path(assetsDir) / "scenes";
+    std::set<fs::path> checked;
+    auto checkScene = [&](const fs::path& file) {
+        if (!checked.insert(file.lexically_normal()).second) return;
+        std::vector<GameObject*> roots;
+        LoadError error;
+        if (!LoadScene(file.string(), roots, error)) problems.push_back(error.Text());
+        for (GameObject* root : roots) w.DestroyNow(root);
+    };
+
+    std::vector<std::string> build;
+    LoadError error;
+    fs::path buildFile = scenes / "build.json";
+    if (LoadBuildList(buildFile.string(), build, error)) {
+        for (const std::string& name : build) checkScene(scenes / (name + ".json"));
+    } else {
+        problems.push_back(error.Text());
+    }
+    for (const fs::path& file : JsonFilesUnder(scenes))
+        if (file.filename() != "build.json") checkScene(file);
+    for (const fs::path& file : JsonFilesUnder(fs::path(assetsDir) / "prefabs")) {
+        LoadError perr;
+        GameObject* prefab = LoadPrefab(file.string(), perr);
+        if (prefab) w.DestroyNow(prefab);
+        else problems.push_back(perr.Text());
+    }
+
+    Assets::Root(savedRoot);
+    return problems;
+}
+
+void SceneLoader::RegisterCoreTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    Types::Add<GameObject>("GameObject").Method("SetActive", &GameObject::SetActive);
+    Types::Add<Transform>("Transform");
+    Types::Add<DataAsset>("DataAsset");
+    Assets::RegisterLoader(std::type_index(typeid(GameObject)), {".json"},
+                           [](const std::string& file, std::string& error) -> Object* {
+                               LoadError le;
+                               GameObject* prefab = LoadPrefab(file, le);
+                               if (!prefab) error = le.Text();
+                               return prefab;
+                           });
+    Assets::RegisterLoader(std::type_index(typeid(DataAsset)), {".json"}, LoadDataAsset);
+}
+
+}  // namespace engine
