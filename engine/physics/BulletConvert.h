@@ -1,0 +1,59 @@
+#pragma once
+// Inside the physics module only: conversions between our math types and Bullet's, and the
+// world pose of a node worked out without matrices (the hot path of every step).
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/core/GameObject.h"
+
+namespace engine::physics_detail {
+
+inline btVector3 ToBt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
+inline Vector3 FromBt(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform ToBt(const Vector3& p, const Quaternion& q) { return btTransform(ToBt(q), ToBt(p)); }
+
+struct Pose {
+    Vector3 position{0, 0, 0};
+    Quaternion rotation{1, 0, 0, 0};
+    Vector3 scale{1, 1, 1};
+    int depth = 0;
+};
+
+/// The node's world pose (the same values Transform::position/rotation/lossyScale give).
+inline Pose WorldPose(const Transform* t) {
+    Pose p{t->localPosition(), t->localRotation(), t->localScale(), 0};
+    for (const Transform* up = t->parent(); up; up = up->parent()) {
+        p.position = up->localPosition() + up->localRotation() * (up->localScale() * p.position);
+        p.rotation = up->localRotation() * p.rotation;
+        p.scale = up->localScale() * p.scale;
+        ++p.depth;
+    }
+    p.rotation = glm::normalize(p.rotation);
+    return p;
+}
+
+/// Sets the node's local pose so that its world pose becomes (position, rotation).
+inline void SetWorldPose(Transform* t, const Vector3& position, const Quaternion& rotation) {
+    const Transform* parent = t->parent();
+    if (!parent) {
+        t->localPosition(position);
+        t->localRotation(rotation);
+        return;
+    }
+    Pose up = WorldPose(parent);
+    Quaternion inv = glm::inverse(up.rotation);
+    Vector3 local = inv * (position - up.position);
+    t->localPosition(Vector3(up.scale.x != 0 ? local.x / up.scale.x : 0, up.scale.y != 0 ? local.y / up.scale.y : 0,
+                             up.scale.z != 0 ? local.z / up.scale.z : 0));
+    t->localRotation(glm::normalize(inv * rotation));
+}
+
+inline bool Moved(const Vector3& a, const Vector3& b) { return glm::length2(a - b) > 1e-10f; }
+inline bool Turned(const Quaternion& a, const Quaternion& b) { return std::fabs(glm::dot(a, b)) < 1.0f - 1e-7f; }
+inline Vector3 Abs(const Vector3& v) { return Vector3(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)); }
+
+/// The object's role bits kept in a Bullet object's second user index.
+enum Role : int { kHasBody = 1, kDynamic = 2, kTrigger = 4, kController = 8 };
+
+}  // namespace engine::physics_detail

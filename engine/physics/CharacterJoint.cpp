@@ -1,0 +1,103 @@
+#include "engine/physics/CharacterJoint.h"
+
+#include "engine/core/World.h"
+#include "engine/physics/BulletConvert.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+using namespace physics_detail;
+
+CharacterJoint::CharacterJoint() = default;
+
+CharacterJoint::~CharacterJoint() {
+    if (world_) world_->RemoveJoint(this);
+}
+
+void CharacterJoint::OnEnable() {
+    if (autoConfigureConnectedAnchor_ && !configured_) {
+        // Holds the pose the figure was built in: the anchor's world point, seen from the parent.
+        Vector3 point = transform()->TransformPoint(anchor_);
+        Rigidbody* b = connectedBody_.get();
+        connectedAnchor_ = b ? b->transform()->InverseTransformPoint(point) : point;
+    }
+    configured_ = true;
+    World::Current().System<PhysicsWorld>().AddJoint(this);
+}
+
+void CharacterJoint::OnDisable() {
+    if (world_) world_->RemoveJoint(this);
+}
+
+void CharacterJoint::OnDestroy() {
+    if (world_) world_->RemoveJoint(this);
+}
+
+void CharacterJoint::connectedBody(Rigidbody* rb) {
+    connectedBody_ = rb;
+    restRecorded_ = false;
+    dirty_ = true;
+    if (world_) world_->MarkDirty(gameObject());
+}
+
+void CharacterJoint::anchor(const Vector3& a) {
+    anchor_ = a;
+    UpdateFrames();
+}
+
+void CharacterJoint::connectedAnchor(const Vector3& a) {
+    connectedAnchor_ = a;
+    UpdateFrames();
+}
+
+void CharacterJoint::SetLimits(float lowTwist, float highTwist, float swing1, float swing2) {
+    lowTwistLimit_ = lowTwist;
+    highTwistLimit_ = highTwist;
+    swing1Limit_ = swing1;
+    swing2Limit_ = swing2;
+    if (!constraint_) return;
+    float twist = std::max(std::fabs(lowTwist), std::fabs(highTwist));
+    constraint_->setLimit(swing1 * Deg2Rad, swing2 * Deg2Rad, twist * Deg2Rad);
+}
+
+void CharacterJoint::UpdateFrames() {
+    if (!constraint_ || !builtA_) return;
+    // Anchors are in the objects' scaled local spaces; Bullet's frames are in unscaled body space.
+    Vector3 originA = anchor_ * Abs(WorldPose(builtA_->transform()).scale);
+    Vector3 originB = builtB_ ? connectedAnchor_ * Abs(WorldPose(builtB_->transform()).scale) : connectedAnchor_;
+    constraint_->setFrames(btTransform(ToBt(frameA_), ToBt(originA)), btTransform(ToBt(frameB_), ToBt(originB)));
+    builtA_->WakeUp();
+    if (builtB_) builtB_->WakeUp();
+}
+
+namespace {
+/// World rotations of the joint frame on both sides.
+bool FrameRotations(const Rigidbody* a, const Rigidbody* b, const Quaternion& fa, const Quaternion& fb,
+                    Quaternion& qa, Quaternion& qb) {
+    if (!a) return false;
+    qa = a->rotation() * fa;
+    qb = (b ? b->rotation() : kIdentity) * fb;
+    return true;
+}
+}  // namespace
+
+float CharacterJoint::SwingAngle() const {
+    Quaternion qa, qb;
+    if (!constraint_ || !FrameRotations(builtA_, builtB_, frameA_, frameB_, qa, qb)) return 0;
+    return Angle(qa * kRight, qb * kRight);
+}
+
+float CharacterJoint::TwistAngle() const {
+    Quaternion qa, qb;
+    if (!constraint_ || !FrameRotations(builtA_, builtB_, frameA_, frameB_, qa, qb)) return 0;
+    // The twist part of the relative rotation: its component about the frame's x axis.
+    Quaternion rel = glm::inverse(qb) * qa;
+    Quaternion twist = glm::normalize(Quaternion(rel.w, rel.x, 0, 0));
+    float deg = 2.0f * std::atan2(twist.x, twist.w) * Rad2Deg;
+    if (deg > 180) deg -= 360;
+    if (deg < -180) deg += 360;
+    return deg;
+}
+
+}  // namespace engine

@@ -1,0 +1,211 @@
+#include "engine/physics/Collider.h"
+
+#include "engine/core/World.h"
+#include "engine/physics/BulletConvert.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+using namespace physics_detail;
+
+namespace {
+float MaxOf(const Vector3& v) { return std::max(v.x, std::max(v.y, v.z)); }
+float MinOf(const Vector3& v) { return std::min(v.x, std::min(v.y, v.z)); }
+constexpr float kTiny = 1e-4f;  // smallest shape dimension Bullet gets (world units)
+}  // namespace
+
+// --- Collider ------------------------------------------------------------------------------
+
+Collider::Collider() = default;
+
+Collider::~Collider() {
+    if (world_) world_->RemoveCollider(this);
+}
+
+void Collider::isTrigger(bool t) {
+    if (isTrigger_ == t) return;
+    isTrigger_ = t;
+    if (world_) world_->MarkDirty(gameObject());
+}
+
+void Collider::center(const Vector3& c) {
+    center_ = c;
+    ShapeChanged();
+}
+
+void Collider::ShapeChanged() {
+    shapeDirty_ = true;
+    if (world_) world_->MarkDirty(gameObject());
+}
+
+Rigidbody* Collider::attachedRigidbody() const { return body_; }
+
+void Collider::OnEnable() { World::Current().System<PhysicsWorld>().AddCollider(this); }
+
+void Collider::OnDisable() {
+    if (world_) world_->RemoveCollider(this);
+}
+
+void Collider::OnDestroy() {
+    if (world_) world_->RemoveCollider(this);
+}
+
+void Collider::BuildShape(const Vector3& scale) {
+    shape_.reset();
+    child_.reset();
+    btCollisionShape* primitive = MakeShape(scale);
+    const bool upright = dynamic_cast<const CharacterController*>(this) != nullptr;
+    if (upright || center_ == kZero) {
+        shape_.reset(primitive);
+    } else {
+        child_.reset(primitive);
+        auto* compound = new btCompoundShape(false, 1);
+        compound->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(center_ * scale)), primitive);
+        shape_.reset(compound);
+    }
+    shapeScale_ = scale;
+    shapeDirty_ = false;
+}
+
+Vector3 Collider::ClosestPoint(const Vector3& position) const {
+    // The shape's frame: the physics pose while in the world, the transform's otherwise.
+    Pose pose = WorldPose(transform());
+    Vector3 scale = Abs(pose.scale);
+    Vector3 origin = pose.position;
+    Quaternion turn = pose.rotation;
+    if (object_ && inWorld_) {
+        const btTransform& t = object_->getWorldTransform();
+        origin = FromBt(t.getOrigin());
+        turn = FromBt(t.getRotation());
+    }
+    if (dynamic_cast<const CharacterController*>(this)) {
+        if (!(object_ && inWorld_)) origin += pose.rotation * (center_ * scale);
+        turn = kIdentity;
+    } else {
+        origin += turn * (center_ * scale);
+    }
+    Quaternion inv = glm::inverse(turn);
+    Vector3 local = inv * (position - origin);
+    return origin + turn * ClosestPointInShape(local, scale);
+}
+
+// --- BoxCollider ---------------------------------------------------------------------------
+
+void BoxCollider::size(const Vector3& s) {
+    size_ = s;
+    ShapeChanged();
+}
+
+btCollisionShape* BoxCollider::MakeShape(const Vector3& scale) const {
+    Vector3 half = glm::max(Abs(size_ * scale) * 0.5f, Vector3(kTiny));
+    auto* box = new btBoxShape(ToBt(half));
+    // Bullet's margin sits inside the box; small boxes need a thinner one.
+    box->setMargin(std::min(0.04f, 0.2f * MinOf(half)));
+    return box;
+}
+
+Vector3 BoxCollider::ClosestPointInShape(const Vector3& p, const Vector3& scale) const {
+    Vector3 half = Abs(size_ * scale) * 0.5f;
+    return glm::clamp(p, -half, half);
+}
+
+// --- SphereCollider ------------------------------------------------------------------------
+
+void SphereCollider::radius(float r) {
+    radius_ = r;
+    ShapeChanged();
+}
+
+btCollisionShape* SphereCollider::MakeShape(const Vector3& scale) const {
+    return new btSphereShape(std::max(kTiny, std::fabs(radius_) * MaxOf(scale)));
+}
+
+Vector3 SphereCollider::ClosestPointInShape(const Vector3& p, const Vector3& scale) const {
+    float r = std::fabs(radius_) * MaxOf(scale);
+    float d = Magnitude(p);
+    return d <= r ? p : p / d * r;
+}
+
+// --- CapsuleCollider -----------------------------------------------------------------------
+
+void CapsuleCollider::radius(float r) {
+    radius_ = r;
+    ShapeChanged();
+}
+
+void CapsuleCollider::height(float h) {
+    height_ = h;
+    ShapeChanged();
+}
+
+void CapsuleCollider::direction(int axis) {
+    direction_ = Clamp(axis, 0, 2);
+    ShapeChanged();
+}
+
+namespace {
+/// Radius and half the straight part of a capsule along `axis` at this scale.
+void CapsuleSize(float radius, float height, int axis, const Vector3& scale, float& r, float& halfLine) {
+    float along = scale[axis];
+    float across = std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
+    r = std::max(kTiny, std::fabs(radius) * across);
+    halfLine = std::max(0.0f, std::fabs(height) * along * 0.5f - r);
+}
+
+Vector3 ClosestOnCapsule(const Vector3& p, int axis, float r, float halfLine) {
+    Vector3 onLine(0);
+    onLine[axis] = Clamp(p[axis], -halfLine, halfLine);
+    Vector3 d = p - onLine;
+    float len = Magnitude(d);
+    return len <= r ? p : onLine + d / len * r;
+}
+}  // namespace
+
+btCollisionShape* CapsuleCollider::MakeShape(const Vector3& scale) const {
+    float r, halfLine;
+    CapsuleSize(radius_, height_, direction_, scale, r, halfLine);
+    if (direction_ == 0) return new btCapsuleShapeX(r, 2 * halfLine);
+    if (direction_ == 2) return new btCapsuleShapeZ(r, 2 * halfLine);
+    return new btCapsuleShape(r, 2 * halfLine);
+}
+
+Vector3 CapsuleCollider::ClosestPointInShape(const Vector3& p, const Vector3& scale) const {
+    float r, halfLine;
+    CapsuleSize(radius_, height_, direction_, scale, r, halfLine);
+    return ClosestOnCapsule(p, direction_, r, halfLine);
+}
+
+// --- CharacterController (its capsule shares the helpers above) ---------------------------
+
+btCollisionShape* CharacterController::MakeShape(const Vector3& scale) const {
+    float r, halfLine;
+    CapsuleSize(radius_, height_, 1, Vector3(std::max(scale.x, scale.z), scale.y, std::max(scale.x, scale.z)), r,
+                halfLine);
+    return new btCapsuleShape(r, 2 * halfLine);
+}
+
+Vector3 CharacterController::ClosestPointInShape(const Vector3& p, const Vector3& scale) const {
+    float r, halfLine;
+    CapsuleSize(radius_, height_, 1, Vector3(std::max(scale.x, scale.z), scale.y, std::max(scale.x, scale.z)), r,
+                halfLine);
+    return ClosestOnCapsule(p, 1, r, halfLine);
+}
+
+void CharacterController::radius(float r) {
+    radius_ = r;
+    ShapeChanged();
+}
+
+void CharacterController::height(float h) {
+    height_ = h;
+    ShapeChanged();
+}
+
+int CharacterController::Move(const Vector3& motion) {
+    if (!world_) return flags_ = None;
+    return world_->MoveController(*this, motion);
+}
+
+}  // namespace engine

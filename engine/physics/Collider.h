@@ -1,0 +1,123 @@
+#pragma once
+// Colliders: the shapes of the physics world. A collider on an object with a Rigidbody moves
+// with that body; without one it is static and follows its transform when that is moved.
+// Shapes scale with the object's world scale.
+#include <memory>
+
+#include "engine/core/GameObject.h"
+
+class btCollisionObject;
+class btCollisionShape;
+
+namespace engine {
+
+class PhysicsWorld;
+class Rigidbody;
+void RegisterPhysicsTypes();
+
+class Collider : public Component {
+public:
+    /// A trigger reports overlaps and blocks nothing.
+    bool isTrigger() const { return isTrigger_; }
+    void isTrigger(bool t);
+    /// Offset of the shape from the object's origin, in the object's local (scaled) space.
+    const Vector3& center() const { return center_; }
+    void center(const Vector3& c);
+    /// The rigid body this collider moves with; null for a static collider.
+    Rigidbody* attachedRigidbody() const;
+    /// The point of the collider nearest to `position` (world); `position` itself when inside.
+    Vector3 ClosestPoint(const Vector3& position) const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    ~Collider() override;
+
+protected:
+    Collider();
+    /// The shape at this world scale (absolute values), centred on the shape's own origin.
+    virtual btCollisionShape* MakeShape(const Vector3& scale) const = 0;
+    /// The nearest point of the shape to `p`; both in the shape's frame, world units.
+    virtual Vector3 ClosestPointInShape(const Vector3& p, const Vector3& scale) const = 0;
+    /// Rebuilds the shape at the next physics update (a size changed).
+    void ShapeChanged();
+
+    bool isTrigger_ = false;
+    Vector3 center_{0, 0, 0};
+
+private:
+    friend class PhysicsWorld;
+    friend class Rigidbody;
+    friend class CharacterController;
+    friend void RegisterPhysicsTypes();
+    /// Makes shape_ (and child_) for this world scale.
+    void BuildShape(const Vector3& scale);
+
+    // Owned by the physics world's bookkeeping while the collider is live.
+    PhysicsWorld* world_ = nullptr;
+    std::unique_ptr<btCollisionShape> shape_;  // what Bullet sees (a compound when centred off origin)
+    std::unique_ptr<btCollisionShape> child_;  // the primitive inside a compound
+    std::unique_ptr<btCollisionObject> static_;
+    btCollisionObject* object_ = nullptr;  // static_ or the rigid body's Bullet body
+    Rigidbody* body_ = nullptr;            // the rigid body driving object_, if any
+    Vector3 shapeScale_{1, 1, 1};
+    Vector3 lastPosition_{0, 0, 0};
+    Quaternion lastRotation_{1, 0, 0, 0};
+    int layer_ = 0;
+    uint32_t index_ = 0;
+    bool inWorld_ = false;
+    bool shapeDirty_ = true;
+};
+
+/// A box of `size` (local units) around `center`.
+class BoxCollider : public Collider {
+public:
+    const Vector3& size() const { return size_; }
+    void size(const Vector3& s);
+
+protected:
+    btCollisionShape* MakeShape(const Vector3& scale) const override;
+    Vector3 ClosestPointInShape(const Vector3& p, const Vector3& scale) const override;
+
+private:
+    friend void RegisterPhysicsTypes();
+    Vector3 size_{1, 1, 1};
+};
+
+/// A sphere; scales with the largest axis of the object's scale.
+class SphereCollider : public Collider {
+public:
+    float radius() const { return radius_; }
+    void radius(float r);
+
+protected:
+    btCollisionShape* MakeShape(const Vector3& scale) const override;
+    Vector3 ClosestPointInShape(const Vector3& p, const Vector3& scale) const override;
+
+private:
+    friend void RegisterPhysicsTypes();
+    float radius_ = 0.5f;
+};
+
+/// A capsule along a local axis (direction 0 = x, 1 = y, 2 = z); `height` includes both caps.
+class CapsuleCollider : public Collider {
+public:
+    float radius() const { return radius_; }
+    void radius(float r);
+    float height() const { return height_; }
+    void height(float h);
+    int direction() const { return direction_; }
+    void direction(int axis);
+
+protected:
+    btCollisionShape* MakeShape(const Vector3& scale) const override;
+    Vector3 ClosestPointInShape(const Vector3& p, const Vector3& scale) const override;
+
+private:
+    friend void RegisterPhysicsTypes();
+    float radius_ = 0.5f;
+    float height_ = 2.0f;
+    int direction_ = 1;
+};
+
+}  // namespace engine

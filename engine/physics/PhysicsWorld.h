@@ -1,0 +1,137 @@
+#pragma once
+// The frame hook of physics: one Bullet dynamics world for the loaded scenes, stepped once per
+// physics step of the frame with gravity (0, -9.81, 0) unless physics.json says otherwise.
+//   World::Current().System<PhysicsWorld>()
+// A step: pending component changes are applied, kinematic bodies and moved static colliders
+// take their transforms' poses, Bullet steps, dynamic bodies write their poses back (parents
+// before children), then the trigger and collision callbacks run. Layer, trigger and kinematic
+// changes made by a callback or between steps take effect at the next step.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/physics/Physics.h"
+
+class btCollisionObject;
+class btDiscreteDynamicsWorld;
+
+namespace engine {
+
+class CharacterController;
+class CharacterJoint;
+class Collider;
+class Rigidbody;
+
+class PhysicsWorld final : public WorldSystem {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+
+    /// One step of `dt` game seconds (usually 0.02), contact callbacks included.
+    void PhysicsStep(float dt) override;
+    int Order() const override { return 0; }
+
+    /// Reads a layer set-up: {"gravity": [x, y, z], "layers": {"6": "Bone"}, "ignore": [[6, 9]]}.
+    /// Returns "" or what is wrong; on error nothing changes.
+    std::string LoadSettings(const std::string& jsonText);
+    bool LayersCollide(int a, int b) const;
+    void IgnoreLayerCollision(int a, int b, bool ignore);
+    /// Name of a layer from the settings; "" when it has none.
+    const std::string& LayerName(int layer) const;
+    Vector3 gravity() const { return gravity_; }
+    void gravity(const Vector3& g);
+
+    bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask mask,
+                 QueryTriggerInteraction triggers, RaycastHit& hit);
+    void RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask mask,
+                    QueryTriggerInteraction triggers, std::vector<RaycastHit>& hits);
+    void OverlapSphere(const Vector3& center, float radius, LayerMask mask, QueryTriggerInteraction triggers,
+                       std::vector<Collider*>& out);
+
+    /// Physics steps run since the world was made.
+    int stepCount() const { return steps_; }
+    /// Number of trigger and collision pairs in contact after the last step.
+    int contactPairCount() const { return static_cast<int>(pairs_.size()); }
+    btDiscreteDynamicsWorld& bullet() { return *dynamics_; }
+
+    // --- used by the physics components ------------------------------------------------
+    void AddCollider(Collider* c);
+    void RemoveCollider(Collider* c);
+    void AddBody(Rigidbody* rb);
+    void RemoveBody(Rigidbody* rb);
+    void AddJoint(CharacterJoint* j);
+    void RemoveJoint(CharacterJoint* j);
+    /// The object's physics is rebuilt before the next step or query.
+    void MarkDirty(GameObject* go);
+    /// Applies pending rebuilds (before steps, queries and controller moves).
+    void Flush();
+    /// Sweeps a controller's capsule; see CharacterController::Move.
+    int MoveController(CharacterController& cc, const Vector3& motion);
+
+private:
+    struct Bullet;
+    struct Pair {
+        Collider* a;  // the collider with the lower instance id
+        Collider* b;
+        uint64_t ida, idb;
+        bool trigger;
+        uint32_t contactStart, contactCount;  // this step's touches in contacts_
+        bool operator<(const Pair& o) const {
+            return ida != o.ida ? ida < o.ida : idb != o.idb ? idb < o.idb : trigger < o.trigger;
+        }
+        bool SameAs(const Pair& o) const { return ida == o.ida && idb == o.idb && trigger == o.trigger; }
+    };
+    struct RawContact {
+        Vector3 onA, onB;  // world points on a's and b's surfaces
+        Vector3 normal;    // unit, from b towards a
+        float separation;
+    };
+    enum class Phase { Enter, Stay, Exit };
+    struct Event {
+        Ref<Collider> a, b;
+        Pair pair;
+        Phase phase;
+    };
+
+    void Rebuild(GameObject* go);
+    void Insert(Collider* c);
+    void Extract(Collider* c);
+    void InsertBody(Rigidbody* rb);
+    void ExtractBody(Rigidbody* rb);
+    void BuildJoint(CharacterJoint* j);
+    void DropJoint(CharacterJoint* j);
+    void Purge(Collider* c);
+    void ReinsertLayer(int a, int b);
+    void SyncBeforeStep();
+    void WriteBackAfterStep();
+    void SweepFastBodies();
+    void GatherPairs();
+    void Dispatch();
+    void Deliver(const Event& e, bool toA);
+    void FillCollision(const Event& e, bool toA);
+    void AddPair(Collider* c0, Collider* c1, bool trigger, uint32_t start, uint32_t count);
+
+    std::unique_ptr<Bullet> bt_;
+    btDiscreteDynamicsWorld* dynamics_ = nullptr;
+    std::vector<Collider*> colliders_;
+    std::vector<Rigidbody*> bodies_;
+    std::vector<CharacterJoint*> joints_;
+    std::vector<Ref<GameObject>> dirty_;
+    std::vector<Pair> pairs_, previous_;
+    std::vector<RawContact> contacts_;
+    std::vector<Ref<GameObject>> flushing_;
+    bool orderDirty_ = true;
+    std::vector<Event> events_;
+    std::vector<Rigidbody*> order_;  // bodies sorted parents first
+    Collision collision_;            // reused for every collision callback
+    std::array<uint32_t, 32> collides_{};
+    std::array<std::string, 32> layerNames_;
+    Vector3 gravity_{0, -9.81f, 0};
+    int steps_ = 0;
+    bool dispatching_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,197 @@
+#include "engine/physics/Rigidbody.h"
+
+#include "engine/core/World.h"
+#include "engine/physics/BulletConvert.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace engine {
+
+using namespace physics_detail;
+
+namespace {
+btEmptyShape& NoShape() {
+    static btEmptyShape shape;
+    return shape;
+}
+constexpr float kMinMass = 1e-7f;
+}  // namespace
+
+Rigidbody::Rigidbody() = default;
+
+Rigidbody::~Rigidbody() {
+    if (world_) world_->RemoveBody(this);
+}
+
+btRigidBody& Rigidbody::Body() const {
+    if (!body_) {
+        btRigidBody::btRigidBodyConstructionInfo info(std::max(mass_, kMinMass), nullptr, &NoShape());
+        body_ = std::make_unique<btRigidBody>(info);
+        body_->setUserPointer(nullptr);
+        body_->setSleepingThresholds(0.2f, 0.3f);
+    }
+    return *body_;
+}
+
+void Rigidbody::Awake() { Body(); }
+
+void Rigidbody::OnEnable() { World::Current().System<PhysicsWorld>().AddBody(this); }
+
+void Rigidbody::OnDisable() {
+    if (world_) world_->RemoveBody(this);
+}
+
+void Rigidbody::OnDestroy() {
+    if (world_) world_->RemoveBody(this);
+}
+
+void Rigidbody::ApplyMassAndFlags() {
+    btRigidBody& b = Body();
+    int flags = b.getCollisionFlags() &
+                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
+                  btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (isKinematic_) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (primary_ && primary_->isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    b.setCollisionFlags(flags);
+    if (isKinematic_) {
+        b.setMassProps(0, btVector3(0, 0, 0));
+    } else {
+        float m = std::max(mass_, kMinMass);
+        btVector3 inertia(0, 0, 0);
+        b.getCollisionShape()->calculateLocalInertia(m, inertia);
+        b.setMassProps(m, inertia);
+    }
+    b.updateInertiaTensor();
+    bool gravity = useGravity_ && !isKinematic_;
+    b.setFlags(gravity ? b.getFlags() & ~BT_DISABLE_WORLD_GRAVITY : b.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    b.setGravity(gravity && world_ ? ToBt(world_->gravity()) : btVector3(0, 0, 0));
+    b.setDamping(Clamp01(drag_), Clamp01(angularDrag_));
+    // Bullet's own sweep keeps fast solid bodies from passing through solid colliders.
+    bool ccd = !isKinematic_ && ccdRadius_ > 0;
+    b.setCcdMotionThreshold(ccd ? ccdRadius_ : 0);
+    b.setCcdSweptSphereRadius(ccd ? ccdRadius_ * 0.9f : 0);
+}
+
+void Rigidbody::mass(float m) {
+    mass_ = std::max(m, kMinMass);
+    if (inWorld_ && !isKinematic_) ApplyMassAndFlags();
+    else if (!inWorld_) {
+        // Keeps impulses right before the body joins the world.
+        Body().setMassProps(mass_, Body().getLocalInertia());
+    }
+}
+
+void Rigidbody::isKinematic(bool k) {
+    if (isKinematic_ == k) return;
+    isKinematic_ = k;
+    if (!k) {
+        // A body let go by its animation starts at rest; pushes come as impulses after this.
+        Body().setLinearVelocity(btVector3(0, 0, 0));
+        Body().setAngularVelocity(btVector3(0, 0, 0));
+    }
+    // Bullet keeps kinematic and dynamic bodies on different lists: the body goes out and back in.
+    if (world_) world_->MarkDirty(gameObject());
+}
+
+void Rigidbody::useGravity(bool g) {
+    useGravity_ = g;
+    if (inWorld_) {
+        ApplyMassAndFlags();
+        Body().activate(true);
+    }
+}
+
+void Rigidbody::drag(float d) {
+    drag_ = d;
+    if (inWorld_) Body().setDamping(Clamp01(drag_), Clamp01(angularDrag_));
+}
+
+void Rigidbody::angularDrag(float d) {
+    angularDrag_ = d;
+    if (inWorld_) Body().setDamping(Clamp01(drag_), Clamp01(angularDrag_));
+}
+
+Vector3 Rigidbody::velocity() const { return FromBt(Body().getLinearVelocity()); }
+
+void Rigidbody::velocity(const Vector3& v) {
+    Body().setLinearVelocity(ToBt(v));
+    Body().activate(true);
+}
+
+Vector3 Rigidbody::angularVelocity() const { return FromBt(Body().getAngularVelocity()); }
+
+void Rigidbody::angularVelocity(const Vector3& w) {
+    Body().setAngularVelocity(ToBt(w));
+    Body().activate(true);
+}
+
+void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
+    if (isKinematic_) return;
+    btRigidBody& b = Body();
+    float m = std::max(mass_, kMinMass);
+    switch (mode) {
+        case ForceMode::Force: b.applyCentralForce(ToBt(force)); break;
+        case ForceMode::Acceleration: b.applyCentralForce(ToBt(force * m)); break;
+        case ForceMode::Impulse: b.setLinearVelocity(b.getLinearVelocity() + ToBt(force / m)); break;
+        case ForceMode::VelocityChange: b.setLinearVelocity(b.getLinearVelocity() + ToBt(force)); break;
+    }
+    b.activate(true);
+}
+
+void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& position, ForceMode mode) {
+    if (isKinematic_) return;
+    btRigidBody& b = Body();
+    float m = std::max(mass_, kMinMass);
+    btVector3 arm = ToBt(position) - b.getCenterOfMassPosition();
+    switch (mode) {
+        case ForceMode::Force: b.applyForce(ToBt(force), arm); break;
+        case ForceMode::Acceleration: b.applyForce(ToBt(force * m), arm); break;
+        case ForceMode::Impulse: b.applyImpulse(ToBt(force), arm); break;
+        case ForceMode::VelocityChange: b.applyImpulse(ToBt(force * m), arm); break;
+    }
+    b.activate(true);
+}
+
+void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
+    if (isKinematic_) return;
+    btRigidBody& b = Body();
+    if (mode == ForceMode::Force || mode == ForceMode::Acceleration) b.applyTorque(ToBt(torque));
+    else b.applyTorqueImpulse(ToBt(torque));
+    b.activate(true);
+}
+
+void Rigidbody::MovePosition(const Vector3& p) {
+    transform()->position(p);
+    if (!inWorld_ || isKinematic_) return;  // a kinematic body moves there during the next step
+    btTransform t = Body().getWorldTransform();
+    t.setOrigin(ToBt(p));
+    Body().setWorldTransform(t);
+    Body().setInterpolationWorldTransform(t);
+    Body().activate(true);
+    lastPosition_ = transform()->position();
+}
+
+void Rigidbody::MoveRotation(const Quaternion& q) {
+    transform()->rotation(q);
+    if (!inWorld_ || isKinematic_) return;
+    btTransform t = Body().getWorldTransform();
+    t.setRotation(ToBt(glm::normalize(q)));
+    Body().setWorldTransform(t);
+    Body().setInterpolationWorldTransform(t);
+    Body().activate(true);
+    lastRotation_ = transform()->rotation();
+}
+
+Vector3 Rigidbody::position() const {
+    return inWorld_ ? FromBt(Body().getWorldTransform().getOrigin()) : transform()->position();
+}
+
+Quaternion Rigidbody::rotation() const {
+    return inWorld_ ? FromBt(Body().getWorldTransform().getRotation()) : transform()->rotation();
+}
+
+bool Rigidbody::IsSleeping() const { return inWorld_ && Body().getActivationState() == ISLAND_SLEEPING; }
+
+void Rigidbody::WakeUp() { Body().activate(true); }
+
+}  // namespace engine

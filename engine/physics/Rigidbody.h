@@ -1,0 +1,92 @@
+#pragma once
+// A rigid body: the object's colliders move with it under forces and gravity (dynamic), or it
+// follows its transform and pushes what it meets (kinematic). Dynamic bodies write their world
+// pose back to the transform after every physics step, also below a parent.
+#include <memory>
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/Physics.h"
+
+class btRigidBody;
+
+namespace engine {
+
+class Collider;
+class CharacterJoint;
+class PhysicsWorld;
+void RegisterPhysicsTypes();
+
+class Rigidbody final : public Component {
+public:
+    /// Kilograms; usually 1. Never below 1e-7.
+    float mass() const { return mass_; }
+    void mass(float m);
+    /// Kinematic bodies ignore forces, gravity and collision response and follow the transform.
+    bool isKinematic() const { return isKinematic_; }
+    void isKinematic(bool k);
+    bool useGravity() const { return useGravity_; }
+    void useGravity(bool g);
+    /// Linear damping per second, 0 for none.
+    float drag() const { return drag_; }
+    void drag(float d);
+    float angularDrag() const { return angularDrag_; }
+    void angularDrag(float d);
+
+    /// World units per second.
+    Vector3 velocity() const;
+    void velocity(const Vector3& v);
+    /// Radians per second about the world axes.
+    Vector3 angularVelocity() const;
+    void angularVelocity(const Vector3& w);
+
+    /// Force and Acceleration act over the next physics step (dv = F x step / m); Impulse and
+    /// VelocityChange change the velocity at once (dv = J / m). Ignored by kinematic bodies.
+    void AddForce(const Vector3& force, ForceMode mode = ForceMode::Force);
+    /// As AddForce, applied at a world point, so it also turns the body.
+    void AddForceAtPosition(const Vector3& force, const Vector3& position, ForceMode mode = ForceMode::Force);
+    void AddTorque(const Vector3& torque, ForceMode mode = ForceMode::Force);
+    /// Moves the body (and its transform) to a world position at once.
+    void MovePosition(const Vector3& position);
+    void MoveRotation(const Quaternion& rotation);
+    /// The body's world pose as the physics world has it.
+    Vector3 position() const;
+    Quaternion rotation() const;
+    bool IsSleeping() const;
+    void WakeUp();
+
+    Rigidbody();
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    ~Rigidbody() override;
+
+private:
+    friend class PhysicsWorld;
+    friend class Collider;
+    friend class CharacterJoint;
+    friend void RegisterPhysicsTypes();
+    btRigidBody& Body() const;  // made on first use
+    void ApplyMassAndFlags();
+
+    float mass_ = 1.0f;
+    bool isKinematic_ = false;
+    bool useGravity_ = true;
+    float drag_ = 0.0f;
+    float angularDrag_ = 0.05f;
+
+    // Bookkeeping of the physics world while the body is live.
+    mutable std::unique_ptr<btRigidBody> body_;
+    PhysicsWorld* world_ = nullptr;
+    Collider* primary_ = nullptr;  // the collider whose shape the body has
+    Vector3 lastPosition_{0, 0, 0};
+    Quaternion lastRotation_{1, 0, 0, 0};
+    Vector3 stepStart_{0, 0, 0};        // position before the step, for sweeps
+    Vector3 velocityBeforeStep_{0, 0, 0};
+    float ccdRadius_ = 0;               // half the smallest extent of the shape
+    int depth_ = 0;                     // hierarchy depth: parents write back first
+    uint32_t index_ = 0;
+    bool inWorld_ = false;
+};
+
+}  // namespace engine
