@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "tests/support/TestWorld.h"
 
@@ -12,9 +13,11 @@ namespace {
 
 std::vector<std::string> calls;
 
+std::string nextTag = "p";
+
 class Probe : public Component {
 public:
-    std::string tag = "p";
+    std::string tag = nextTag;
     int updates = 0;
     void Awake() override { calls.push_back(tag + ".Awake"); }
     void OnEnable() override { calls.push_back(tag + ".OnEnable"); }
@@ -28,9 +31,11 @@ public:
     void OnDestroy() override { calls.push_back(tag + ".OnDestroy"); }
 };
 
+// The tag is set before AddComponent, since Awake runs inside it.
 Probe* AddProbe(GameObject* go, const std::string& tag) {
+    nextTag = tag;
     auto* p = go->AddComponent<Probe>();
-    p->tag = tag;
+    nextTag = "p";
     return p;
 }
 
@@ -159,7 +164,8 @@ TEST_F(Lifecycle, FindingFollowsHierarchyOrderAndTheInactiveFlag) {
     EXPECT_EQ(root->GetComponentsInChildren<Probe>(true), (std::vector<Probe*>{pr, pa1, pb}));
     EXPECT_EQ(FindObjectOfType<Probe>(), pr);
     EXPECT_EQ(FindObjectsOfType<Probe>().size(), 2u);
-    EXPECT_EQ(a1->GetComponentInParent<Probe>(), pr);
+    EXPECT_EQ(a->GetComponentInParent<Probe>(), pr);
+    EXPECT_EQ(a1->GetComponentInParent<Probe>(), pa1) << "the object itself comes first";
 }
 
 TEST_F(Lifecycle, AnExceptionEndsOnlyThatCallback) {

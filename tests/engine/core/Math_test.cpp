@@ -30,7 +30,8 @@ TEST(Math, LookRotationCases) {
     ExpectNear(LookRotation({1, 0, 0}) * kForward, kRight);
     ExpectNear(LookRotation({0, 0, 1}, kUp) * kRight, Cross(kUp, kForward));
     EXPECT_TRUE(Equal(LookRotation({0, 0, 0}), kIdentity)) << "a zero forward gives the identity";
-    ExpectNear(LookRotation({0, 1, 0}, kUp) * kForward, kUp) << "forward parallel to up: from +z to forward";
+    // forward parallel to up: the rotation from +z to forward
+    ExpectNear(LookRotation({0, 1, 0}, kUp) * kForward, kUp);
 }
 
 TEST(Math, RotationInterpolationClampsAndTakesTheShorterArc) {

@@ -126,7 +126,7 @@ TEST_F(Routines, DestroyingTheOwnerStopsThem) {
     runner->StartCoroutine(runner->Forever(&n));
     Destroy(runner->gameObject());
     tw.Step(3);
-    EXPECT_EQ(n, 1);
+    EXPECT_EQ(n, 2) << "the destruction comes after this frame's routines, then none resume";
 }
 
 TEST_F(Routines, StartingOnAnInactiveObjectLogsAndStartsNothing) {
