@@ -1,6 +1,8 @@
 #include "game/route/RouteRunner.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "game/frame/Handlers.h"
 
 namespace game {
@@ -13,6 +15,8 @@ bool IsFlown(Waypoint::WaypointType type) {
 }  // namespace
 
 void RouteRunner::Start() {
+    // One line per scene start, so a run's log shows every load of a route.
+    Log::Info("Route runner ready in " + SceneManager::GetActiveScene().name);
     LevelHandlers::StartLevelEvent.Subscribe(this, &RouteRunner::OnStartLevel);
     WayHandlers::EndWaypointEvent.Subscribe(this, &RouteRunner::OnEndWaypoint);
     LevelHandlers::WinLevelEvent.Subscribe(this, &RouteRunner::OnLevelOver);
@@ -53,6 +57,7 @@ void RouteRunner::OnEndWaypoint(Waypoint* waypoint) {
         } else {
             LevelHandlers::Win();
         }
+        _routeEnded.Invoke();
         return;
     }
     Begin(next.get());

@@ -3,6 +3,7 @@
 // level's first tap it follows the route through the waypoint contract exactly as the movement
 // does, every frame asking the current waypoint for its way target and stepping towards it; it
 // ends the level when the last waypoint ends, and stops when the level is won or lost.
+#include "engine/core/ActionList.h"
 #include "game/route/Waypoint.h"
 
 namespace game {
@@ -24,6 +25,7 @@ public:
     float _attractSpeed = 10.0f;     // pull speed towards attract points
     float _lerpSpeed = 25.0f;        // smoothing rate on curves, per game second
     bool _loseAtEnd = false;         // end the route with a defeat instead of a win
+    ActionList _routeEnded;          // after the route's end was reported, as a result button would
     bool _move = false;
 
 private:

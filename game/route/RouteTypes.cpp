@@ -51,7 +51,8 @@ void RegisterRouteTypes() {
         .Field("_flySpeed", &RouteRunner::_flySpeed)
         .Field("_attractSpeed", &RouteRunner::_attractSpeed)
         .Field("_lerpSpeed", &RouteRunner::_lerpSpeed)
-        .Field("_loseAtEnd", &RouteRunner::_loseAtEnd);
+        .Field("_loseAtEnd", &RouteRunner::_loseAtEnd)
+        .Field("_routeEnded", &RouteRunner::_routeEnded);
 }
 
 }  // namespace game
