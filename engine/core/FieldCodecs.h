@@ -79,7 +79,10 @@ std::string LoadStructMembers(T& value, const Json& v, LoadContext& ctx,
         const typename StructFields<T>::Member* m = nullptr;
         for (auto& candidate : members)
             if (candidate.name == it.key()) m = &candidate;
-        if (!m) return "unknown field \"" + it.key() + "\"";
+        if (!m) {
+            ctx.path += "/" + it.key();
+            return "unknown field \"" + it.key() + "\"";
+        }
         std::string saved = ctx.path;
         ctx.path += "/" + it.key();
         std::string err = m->load(value, it.value(), ctx);
