@@ -56,17 +56,21 @@ void CharacterJoint::SetLimits(float lowTwist, float highTwist, float swing1, fl
     highTwistLimit_ = highTwist;
     swing1Limit_ = swing1;
     swing2Limit_ = swing2;
-    if (!constraint_) return;
-    float twist = std::max(std::fabs(lowTwist), std::fabs(highTwist));
-    constraint_->setLimit(swing1 * Deg2Rad, swing2 * Deg2Rad, twist * Deg2Rad);
+    UpdateFrames();
 }
 
 void CharacterJoint::UpdateFrames() {
     if (!constraint_ || !builtA_) return;
+    // Bullet's twist limit is symmetric about the frames: turning this body's frame to the middle
+    // of [low, high] makes one-sided limits hold (a knee bends one way only).
+    float middle = 0.5f * (lowTwistLimit_ + highTwistLimit_);
+    float span = 0.5f * std::fabs(highTwistLimit_ - lowTwistLimit_);
+    Quaternion centredA = frameA_ * AngleAxis(-middle, kRight);
+    constraint_->setLimit(swing1Limit_ * Deg2Rad, swing2Limit_ * Deg2Rad, span * Deg2Rad);
     // Anchors are in the objects' scaled local spaces; Bullet's frames are in unscaled body space.
     Vector3 originA = anchor_ * Abs(WorldPose(builtA_->transform()).scale);
     Vector3 originB = builtB_ ? connectedAnchor_ * Abs(WorldPose(builtB_->transform()).scale) : connectedAnchor_;
-    constraint_->setFrames(btTransform(ToBt(frameA_), ToBt(originA)), btTransform(ToBt(frameB_), ToBt(originB)));
+    constraint_->setFrames(btTransform(ToBt(centredA), ToBt(originA)), btTransform(ToBt(frameB_), ToBt(originB)));
     builtA_->WakeUp();
     if (builtB_) builtB_->WakeUp();
 }

@@ -605,8 +605,15 @@ void PhysicsWorld::Purge(Collider* c) {
 
 // --- the step ------------------------------------------------------------------------------
 
+Vector3 PhysicsWorld::VelocityBeforeStep(const Collider* c) {
+    if (c->body_) return c->body_->velocityBeforeStep_;
+    if (auto* cc = dynamic_cast<const CharacterController*>(c)) return cc->velocity();
+    return Vector3(0);
+}
+
 void PhysicsWorld::PhysicsStep(float dt) {
     if (dt <= 0) return;
+    lastStep_ = dt;
     SyncBeforeStep();
     dynamics_->stepSimulation(dt, 0, dt);
     ++steps_;
@@ -716,10 +723,14 @@ void PhysicsWorld::GatherPairs() {
         bool trigger = ((o0->getUserIndex2() | o1->getUserIndex2()) & kTrigger) != 0;
         float limit = trigger ? 0.0f : kContactOffset;
         bool swapped = c0->instanceId() > c1->instanceId();
+        // Bullet measured these points before the step moved the bodies. A solid pair that was
+        // closing in touches by the end of the step (the solver stopped it at the surface).
+        Vector3 closing = trigger ? Vector3(0) : (VelocityBeforeStep(c0) - VelocityBeforeStep(c1)) * lastStep_;
         auto start = static_cast<uint32_t>(contacts_.size());
         for (int k = 0; k < n; ++k) {
             const btManifoldPoint& pt = m->getContactPoint(k);
-            if (pt.getDistance() > limit) continue;
+            float ahead = std::min(0.0f, Dot(closing, FromBt(pt.m_normalWorldOnB)));
+            if (pt.getDistance() + ahead > limit) continue;
             // Bullet's normal points from body 1 towards body 0.
             Vector3 on0 = FromBt(pt.getPositionWorldOnA()), on1 = FromBt(pt.getPositionWorldOnB());
             Vector3 n01 = FromBt(pt.m_normalWorldOnB);
@@ -820,12 +831,7 @@ void PhysicsWorld::FillCollision(const Event& e, bool toA) {
         else
             c.contacts.push_back({raw.onA, -raw.normal, raw.separation});
     }
-    auto velocityOf = [](Collider* col) {
-        if (Rigidbody* rb = col->attachedRigidbody()) return rb->velocityBeforeStep_;
-        if (auto* cc = dynamic_cast<CharacterController*>(col)) return cc->velocity();
-        return Vector3(0);
-    };
-    c.relativeVelocity = velocityOf(self) - velocityOf(other);
+    c.relativeVelocity = VelocityBeforeStep(self) - VelocityBeforeStep(other);
 }
 
 void PhysicsWorld::Deliver(const Event& e, bool toA) {

@@ -112,6 +112,7 @@ private:
     void Dispatch();
     void Deliver(const Event& e, bool toA);
     void FillCollision(const Event& e, bool toA);
+    static Vector3 VelocityBeforeStep(const Collider* c);
     void AddPair(Collider* c0, Collider* c1, bool trigger, uint32_t start, uint32_t count);
 
     std::unique_ptr<Bullet> bt_;
@@ -131,6 +132,7 @@ private:
     std::array<std::string, 32> layerNames_;
     Vector3 gravity_{0, -9.81f, 0};
     int steps_ = 0;
+    float lastStep_ = 0.02f;
     bool dispatching_ = false;
 };
 
