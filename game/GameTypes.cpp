@@ -2,12 +2,18 @@
 
 #include "engine/core/Registry.h"
 #include "game/frame/FrameTypes.h"
+#include "game/frame/Pool.h"
+#include "game/grapple/IHit.h"
 #include "game/player/Player.h"
+#include "game/ragdoll/RagdollTypes.h"
 #include "game/route/RouteTypes.h"
 
 namespace game {
 
 void RegisterGameTypes() {
+    RegisterHitContractTypes();
+    RegisterPoolTypes();
+    RegisterRagdollTypes();
     RegisterFrameTypes();
     RegisterRouteTypes();
     Types::Add<Player>("Player");
