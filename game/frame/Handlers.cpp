@@ -12,21 +12,22 @@
 namespace game {
 
 namespace {
-// Where a scene named `name` would come from; "" with `why` filled when there is none.
-bool SceneExists(const std::string& name, std::string& why) {
+// What to load for a scene named `name`: the build's own name, or the file under the assets
+// folder; "" with `why` filled when there is no such scene.
+std::string SceneToLoad(const std::string& name, std::string& why) {
     for (const std::string& built : World::Current().buildList())
-        if (built == name) return true;
+        if (built == name) return name;
     std::string file = Assets::FileFor("scenes/" + name + ".json");
     std::error_code ec;
     if (file.empty()) {
         why = "the name leaves the assets folder";
-        return false;
+        return {};
     }
     if (!std::filesystem::is_regular_file(file, ec)) {
         why = "no scene file " + file;
-        return false;
+        return {};
     }
-    return true;
+    return file;
 }
 }  // namespace
 
@@ -46,11 +47,12 @@ void LevelHandlers::Defeat() {
 
 void LevelHandlers::LoadLevel(const std::string& name) {
     std::string why;
-    if (!SceneExists(name, why)) {
+    std::string scene = SceneToLoad(name, why);
+    if (scene.empty()) {
         Log::Error("Scene with name " + name + " doen't exists \n " + why);
         return;
     }
-    SceneManager::LoadScene(name);
+    SceneManager::LoadScene(scene);
 }
 
 void LevelHandlers::Restart() { SceneManager::LoadScene(SceneManager::GetActiveScene().name); }

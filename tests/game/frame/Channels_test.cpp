@@ -117,11 +117,18 @@ TEST_F(Channels, TheFirstResultOfTheRunCounts) {
 }
 
 TEST_F(Channels, LoadingAMissingSceneLogsTheErrorAndKeepsTheScene) {
-    LevelHandlers::LoadLevel("NoSuchLevel");
-    world.Step();
+    for (const char* name : {"NoSuchLevel", "../scenes/RouteWalk"}) {
+        LevelHandlers::LoadLevel(name);
+        world.Step();
+        EXPECT_EQ(engine::Log::Errors(std::string("Scene with name ") + name + " doen't exists \n "), 1);
+        EXPECT_EQ(world.world().activeScene()->name, "inline.json");
+    }
+}
 
-    EXPECT_EQ(engine::Log::Errors("Scene with name NoSuchLevel doen't exists \n "), 1);
-    EXPECT_EQ(world.world().activeScene()->name, "inline.json");
+TEST_F(Channels, LoadLevelReplacesTheSceneByName) {
+    LevelHandlers::LoadLevel("RouteWalk");
+    world.Step();
+    EXPECT_EQ(world.world().activeScene()->name, "RouteWalk");
 }
 
 TEST_F(Channels, RestartReloadsTheActiveSceneByItsName) {
