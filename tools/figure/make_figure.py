@@ -23,22 +23,22 @@ BONES = [
      ((1, 0, 0), (0, 0, 1), -10, 20, 15, 15)),
     ("Head", "Chest", (0, 0.28, 0), 5.0, ("capsule", (0, 0.14, 0), 0.12, 0.30),
      ((1, 0, 0), (0, 0, 1), -30, 40, 20, 40)),
-    ("LeftUpperArm", "Chest", (-0.22, 0.20, 0), 2.5, ("capsule", (0, -0.15, 0), 0.055, 0.32),
+    ("LeftUpperArm", "Chest", (-0.22, 0.20, 0), 2.5, ("box", (0, -0.15, 0), (0.11, 0.32, 0.11)),
      ((1, 0, 0), (0, 0, 1), -100, 40, 70, 20)),
-    ("LeftForeArm", "LeftUpperArm", (0, -0.30, 0), 1.75, ("capsule", (0, -0.14, 0), 0.05, 0.30),
-     ((1, 0, 0), (0, 0, 1), -130, 0, 5, 20)),
-    ("RightUpperArm", "Chest", (0.22, 0.20, 0), 2.5, ("capsule", (0, -0.15, 0), 0.055, 0.32),
+    ("LeftForeArm", "LeftUpperArm", (0, -0.30, 0), 1.75, ("box", (0, -0.14, 0), (0.10, 0.30, 0.10)),
+     ((1, 0, 0), (0, 0, 1), -130, 5, 15, 10)),
+    ("RightUpperArm", "Chest", (0.22, 0.20, 0), 2.5, ("box", (0, -0.15, 0), (0.11, 0.32, 0.11)),
      ((1, 0, 0), (0, 0, 1), -100, 40, 70, 20)),
-    ("RightForeArm", "RightUpperArm", (0, -0.30, 0), 1.75, ("capsule", (0, -0.14, 0), 0.05, 0.30),
-     ((1, 0, 0), (0, 0, 1), -130, 0, 5, 20)),
-    ("LeftThigh", "Hips", (-0.10, -0.05, 0), 5.5, ("capsule", (0, -0.21, 0), 0.08, 0.44),
+    ("RightForeArm", "RightUpperArm", (0, -0.30, 0), 1.75, ("box", (0, -0.14, 0), (0.10, 0.30, 0.10)),
+     ((1, 0, 0), (0, 0, 1), -130, 5, 15, 10)),
+    ("LeftThigh", "Hips", (-0.10, -0.05, 0), 5.5, ("box", (0, -0.21, 0), (0.15, 0.44, 0.16)),
      ((1, 0, 0), (0, 0, 1), -90, 20, 30, 15)),
-    ("LeftShin", "LeftThigh", (0, -0.42, 0), 3.5, ("capsule", (0, -0.21, 0), 0.065, 0.45),
-     ((1, 0, 0), (0, 0, 1), 0, 130, 5, 10)),
-    ("RightThigh", "Hips", (0.10, -0.05, 0), 5.5, ("capsule", (0, -0.21, 0), 0.08, 0.44),
+    ("LeftShin", "LeftThigh", (0, -0.42, 0), 3.5, ("box", (0, -0.21, 0), (0.12, 0.45, 0.13)),
+     ((1, 0, 0), (0, 0, 1), -5, 130, 12, 12)),
+    ("RightThigh", "Hips", (0.10, -0.05, 0), 5.5, ("box", (0, -0.21, 0), (0.15, 0.44, 0.16)),
      ((1, 0, 0), (0, 0, 1), -90, 20, 30, 15)),
-    ("RightShin", "RightThigh", (0, -0.42, 0), 3.5, ("capsule", (0, -0.21, 0), 0.065, 0.45),
-     ((1, 0, 0), (0, 0, 1), 0, 130, 5, 10)),
+    ("RightShin", "RightThigh", (0, -0.42, 0), 3.5, ("box", (0, -0.21, 0), (0.12, 0.45, 0.13)),
+     ((1, 0, 0), (0, 0, 1), -5, 130, 12, 12)),
 ]
 BONE = {b[0]: b for b in BONES}
 LIVING_BONE_LAYER = 6
@@ -54,7 +54,7 @@ ATTACHMENTS = [
 SLOTS = ["TopWear", "SecondTopWear", "BottomWear", "Skin", "Shoes"]
 SLOT_COLOURS = {  # the prefab's own look; outfits replace them per enemy
     "TopWear": "#D8453A", "SecondTopWear": "#8E2A24", "BottomWear": "#2F3B55",
-    "Skin": "#E8B48F", "Shoes": "#24211F"}
+    "Skin": "#E8B48F", "Shoes": "#24211F", "Face": "#3A2A25"}
 
 # Visible parts: bone, mesh, slot, local centre, local size (box extents or capsule diameter,
 # height, diameter), local Euler rotation. Chunky shapes read at phone size better than thin ones.
@@ -99,7 +99,7 @@ def bone_object(name, children_of):
     _, parent, pos, mass, col, joint = BONE[name]
     comps = [
         {"type": "Rigidbody", "mass": mass, "isKinematic": True, "useGravity": False,
-         "drag": 0.05, "angularDrag": 0.5},
+         "drag": 0.05, "angularDrag": 0.8},
         collider(col, True),
     ]
     if joint:
@@ -125,15 +125,19 @@ def bone_object(name, children_of):
 
 def face_object():
     # A quad just in front of the head sphere, facing forwards; its material is the face texture.
-    return {"name": "Face", "transform": {"position": [0, 0.16, 0.126], "scale": [0.2, 0.2, 1]},
-            "components": [{"type": "MeshRenderer", "mesh": "Quad", "material": "Materials/Faces/Default"}]}
+    # The quad faces -z; turned about y it looks where the figure looks.
+    return {"name": "Face", "transform": {"position": [0, 0.16, 0.127], "rotation": [0, 180, 0],
+                                          "scale": [0.2, 0.2, 1]},
+            "components": [{"type": "MeshRenderer", "mesh": "Quad", "materials": ["Materials/Figure/Face"]}]}
 
 
 def figure_renderer():
     parts = []
     for bone, mesh, slot, centre, size, rot in PARTS:
-        parts.append({"bone": "#" + bone_id(bone), "mesh": mesh, "slot": SLOTS.index(slot),
-                      "position": rnd(centre), "rotation": rnd(rot), "scale": rnd(size)})
+        # Built-in meshes are unit sized; the capsule is 1 across and 2 tall.
+        scale = (size[0], size[1] / 2, size[2]) if mesh == "Capsule" else size
+        parts.append({"bone": "#" + bone_id(bone), "mesh": mesh, "materialIndex": SLOTS.index(slot),
+                      "offset": rnd(centre), "rotation": rnd(rot), "scale": rnd(scale)})
     return {"type": "SkinnedFigureRenderer", "materials": ["Materials/Figure/" + s for s in SLOTS], "parts": parts}
 
 
@@ -359,6 +363,8 @@ def main():
     assert 55 <= total <= 65, total
     write(os.path.join(args.assets, "prefabs", "Figure.json"), figure())
     write(os.path.join(args.assets, "animators", "Enemy.json"), enemy_controller())
+    for slot, colour in SLOT_COLOURS.items():
+        write(os.path.join(args.assets, "Materials", "Figure", slot + ".json"), {"_Color": colour})
     print("figure: %d bones, %.1f kg; Enemy controller written" % (len(BONES), total))
 
 
