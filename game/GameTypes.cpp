@@ -1,6 +1,7 @@
 #include "game/GameTypes.h"
 
 #include "engine/core/Registry.h"
+#include "game/frame/EffectsManager.h"
 #include "game/frame/FrameTypes.h"
 #include "game/frame/Pool.h"
 #include "game/grapple/IHit.h"
@@ -13,6 +14,7 @@ namespace game {
 void RegisterGameTypes() {
     RegisterHitContractTypes();
     RegisterPoolTypes();
+    RegisterEffectTypes();
     RegisterRagdollTypes();
     RegisterFrameTypes();
     RegisterRouteTypes();
