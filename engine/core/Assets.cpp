@@ -26,6 +26,8 @@ struct Store {
     std::string root = "assets";
     std::vector<LoaderEntry> loaders;
     std::map<std::pair<std::string, std::type_index>, Ref<Object>> cache;
+    // One object per file and loader, whichever type it was asked for as (a DataAsset, an EnemyType).
+    std::map<std::pair<std::string, const LoaderEntry*>, Ref<Object>> byFile;
     std::vector<Object*> owned;  // made by the store and deleted by it (not game objects)
     std::set<std::pair<std::string, std::type_index>> loading;
 };
@@ -78,6 +80,21 @@ Object* LoadChecked(const std::string& path, std::type_index type, std::string& 
                                               : "no asset \"" + path + "\" in " + s.root;
         return nullptr;
     }
+    const TypeInfo* wanted = Types::Find(type);
+    auto fileKey = std::make_pair(file, loader);
+    if (auto it = s.byFile.find(fileKey); it != s.byFile.end()) {
+        if (Object* o = it->second.get()) {
+            const TypeInfo* actual = dynamic_cast<GameObject*>(o) ? nullptr : Types::Of(*o);
+            if (wanted && actual && !actual->IsA(wanted)) {
+                error = file + ": is a " + actual->name + ", not a " + wanted->name;
+                outcome = Outcome::WrongType;
+                return nullptr;
+            }
+            s.cache[key] = Ref<Object>(o);
+            outcome = Outcome::Loaded;
+            return o;
+        }
+    }
     if (s.loading.count(key)) {
         error = "\"" + path + "\" refers to itself while it loads";
         return nullptr;
@@ -95,15 +112,15 @@ Object* LoadChecked(const std::string& path, std::type_index type, std::string& 
         return nullptr;
     }
     auto* go = dynamic_cast<GameObject*>(made);
-    const TypeInfo* wanted = Types::Find(type);
+    if (!go) s.owned.push_back(made);  // prefab templates belong to the World
+    s.byFile[fileKey] = Ref<Object>(made);
     const TypeInfo* actual = go ? nullptr : Types::Of(*made);
     if (wanted && actual && !actual->IsA(wanted)) {
+        // Kept for whoever asks for it as what it is.
         error = file + ": is a " + actual->name + ", not a " + wanted->name;
         outcome = Outcome::WrongType;
-        delete made;
         return nullptr;
     }
-    if (!go) s.owned.push_back(made);  // prefab templates belong to the World
     s.cache[key] = Ref<Object>(made);
     outcome = Outcome::Loaded;
     return made;
@@ -166,6 +183,7 @@ void Assets::RegisterLoader(std::type_index type, std::vector<std::string> exten
 void Assets::ClearCache() {
     Store& s = S();
     s.cache.clear();
+    s.byFile.clear();
     std::vector<Object*> owned;
     owned.swap(s.owned);
     for (Object* o : owned) delete o;
