@@ -1,6 +1,7 @@
 #include "engine/anim/AnimTypes.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorDriver.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Registry.h"
 
@@ -10,6 +11,16 @@ void RegisterAnimTypes() {
     Types::Add<Animator>("Animator")
         .Field("controller", &Animator::controller_)
         .Field("unscaledTime", &Animator::unscaledTime);
+    Types::AddEnum<AnimatorDriver::Kind>("AnimatorParameterKind", {{"bool", AnimatorDriver::Kind::Bool},
+                                                                   {"int", AnimatorDriver::Kind::Int},
+                                                                   {"float", AnimatorDriver::Kind::Float},
+                                                                   {"trigger", AnimatorDriver::Kind::Trigger}});
+    Types::Add<AnimatorDriver>("AnimatorDriver")
+        .Field("parameter", &AnimatorDriver::parameter)
+        .Field("kind", &AnimatorDriver::kind)
+        .Field("value", &AnimatorDriver::value)
+        .Field("repeat", &AnimatorDriver::repeat)
+        .Field("delay", &AnimatorDriver::delay);
     Assets::RegisterLoader(std::type_index(typeid(AnimatorController)), {".json"},
                            [](const std::string& file, std::string& error) -> Object* {
                                return AnimatorController::LoadFile(file, error);

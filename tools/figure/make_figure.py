@@ -347,6 +347,57 @@ def enemy_controller():
     }
 
 
+# --- the demo scene --------------------------------------------------------------------------
+def driver(parameter, kind, value=1, repeat=0, delay=0):
+    d = {"type": "AnimatorDriver", "parameter": parameter, "kind": kind, "value": value}
+    if repeat:
+        d["repeat"] = repeat
+    if delay:
+        d["delay"] = delay
+    return d
+
+
+def figure_instance(name, position, drivers, rotation=(0, 180, 0)):
+    return {"prefab": "prefabs/Figure", "name": name,
+            "transform": {"position": rnd(position), "rotation": rnd(rotation)}, "components": drivers}
+
+
+def ragdoll_instance(name, position, rotation):
+    """A figure that falls from the first frame: no animator, no standing body, free bones."""
+    overrides = {".": {"components": {"Animator": {"enabled": False}, "CharacterController": {"enabled": False},
+                                      "CapsuleCollider": {"enabled": False}}}}
+    for bone in ALL_BONES:
+        overrides[path_of(bone)] = {"components": {"Rigidbody": {"isKinematic": False, "useGravity": True},
+                                                   "Collider": {"isTrigger": False}}}
+    return {"prefab": "prefabs/Figure", "name": name,
+            "transform": {"position": rnd(position), "rotation": rnd(rotation)}, "overrides": overrides}
+
+
+def figures_scene():
+    """Every animation of the figure side by side, and one figure falling as a ragdoll."""
+    front = [("Idle0", [driver("IdleNum", "int", 0)]),
+             ("Idle1", [driver("IdleNum", "int", 1)]),
+             ("Walk", [driver("Move", "bool", 1)]),
+             ("Attack", [driver("Attack", "trigger", repeat=1.6, delay=0.3)])]
+    back = [("Caught", [driver("Grap", "trigger", delay=0.2)]),
+            ("Held", [driver("Grap", "trigger", delay=0.2), driver("Connected", "bool", 1, delay=0.6)]),
+            ("Charge", [driver("AttackAttract", "trigger", delay=0.2)])]
+    objects = [
+        {"name": "Camera", "transform": {"position": [0, 1.9, -6.5], "rotation": [9, 0, 0]},
+         "components": [{"type": "Camera"}]},
+        {"name": "Sun", "transform": {"rotation": [50, 35, 0]}, "components": [{"type": "Light"}]},
+        {"name": "Ground", "transform": {"position": [0, -0.5, 4], "scale": [30, 1, 30]},
+         "components": [{"type": "BoxCollider"}, {"type": "MeshRenderer", "mesh": "Box",
+                                                  "materials": ["Materials/Figure/Ground"]}]},
+    ]
+    for i, (name, drivers) in enumerate(front):
+        objects.append(figure_instance(name, (-1.65 + 1.1 * i, 0, 0), drivers))
+    for i, (name, drivers) in enumerate(back):
+        objects.append(figure_instance(name, (-2.2 + 1.5 * i, 0, 3), drivers))
+    objects.append(ragdoll_instance("Ragdoll", (2.3, 1.3, 3), (20, 200, 15)))
+    return {"name": "Figures", "objects": objects}
+
+
 def write(path, doc):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
@@ -363,7 +414,8 @@ def main():
     assert 55 <= total <= 65, total
     write(os.path.join(args.assets, "prefabs", "Figure.json"), figure())
     write(os.path.join(args.assets, "animators", "Enemy.json"), enemy_controller())
-    for slot, colour in SLOT_COLOURS.items():
+    write(os.path.join(args.assets, "scenes", "Figures.json"), figures_scene())
+    for slot, colour in dict(SLOT_COLOURS, Ground="#7FA36B").items():
         write(os.path.join(args.assets, "Materials", "Figure", slot + ".json"), {"_Color": colour})
     print("figure: %d bones, %.1f kg; Enemy controller written" % (len(BONES), total))
 

@@ -163,3 +163,25 @@ TEST_F(FigureTest, TheAnimatorDrivesTheBonesAndLeavesThemToPhysicsWhenRemoved) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FiguresScene, ShowsEveryAnimationAndOneRagdoll) {
+    testing_support::TestWorld tw;
+    ASSERT_TRUE(tw.Load("Figures")) << (Log::Lines().empty() ? "" : Log::Lines().back().text);
+    tw.StepSeconds(2.0);
+    const std::pair<const char*, const char*> expected[] = {{"Idle0", "Idle0"}, {"Idle1", "Idle1"}, {"Walk", "Walk"},
+                                                            {"Attack", "Attack"}, {"Caught", "Caught"},
+                                                            {"Held", "Held"}, {"Charge", "Charge"}};
+    for (auto& [figure, state] : expected) {
+        GameObject* go = tw.Find(figure);
+        ASSERT_TRUE(go) << figure;
+        EXPECT_EQ(go->GetComponent<Animator>()->GetCurrentStateName(0), state) << figure;
+    }
+    GameObject* ragdoll = tw.Find("Ragdoll");
+    ASSERT_TRUE(ragdoll);
+    EXPECT_LT(ragdoll->transform()->Find("Armature/Hips")->position().y, 0.5f);
+    EXPECT_EQ(Log::Errors(), 0);
+}
+
+}  // namespace
