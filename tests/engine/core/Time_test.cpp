@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "tests/support/TestWorld.h"
+
+using namespace engine;
+
+namespace {
+
+struct StepCounter : Component {
+    int steps = 0;
+    float deltaInFixed = 0;
+    float timeInFixed = -1, timeInUpdate = -2;
+    void FixedUpdate() override {
+        ++steps;
+        deltaInFixed = Time::deltaTime();
+        timeInFixed = Time::time();
+    }
+    void Update() override { timeInUpdate = Time::time(); }
+};
+
+class TimeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        counter = GameObject::Create("c")->AddComponent<StepCounter>();
+        tw.Step(1, 0);  // Start, no time passes
+    }
+    testing_support::TestWorld tw;
+    StepCounter* counter = nullptr;
+};
+
+TEST_F(TimeTest, PhysicsStepsFollowTheScaledClock) {
+    struct Case {
+        float scale;
+        int frames;
+        double step;
+        int expectedSteps;
+    } cases[] = {
+        {1.0f, 60, 1.0 / 60, 50},   // 1 s of game time in 0.02 s steps
+        {0.5f, 60, 1.0 / 60, 25},   // slow motion: fewer steps per real second
+        {1.5f, 60, 1.0 / 60, 75},   // the game's default speed
+        {0.0f, 60, 1.0 / 60, 0},    // none at time scale 0
+    };
+    for (const Case& k : cases) {
+        Time::timeScale(k.scale);
+        int before = counter->steps;
+        tw.Step(k.frames, k.step);
+        EXPECT_NEAR(counter->steps - before, k.expectedSteps, 1) << "time scale " << k.scale;
+    }
+    Time::timeScale(1);
+}
+
+TEST_F(TimeTest, DeltaTimeInsideFixedUpdateIsTheFixedStepAndTimeIsTheFrames) {
+    tw.Step(3);
+    EXPECT_FLOAT_EQ(counter->deltaInFixed, Time::fixedDeltaTime());
+    EXPECT_FLOAT_EQ(counter->timeInFixed, counter->timeInUpdate) << "Time.time is fixed for the whole frame";
+    EXPECT_NEAR(Time::deltaTime(), 1.0f / 60.0f, 1e-6f);
+}
+
+TEST_F(TimeTest, ALongFrameIsClampedToAThirdOfASecond) {
+    int before = counter->steps;
+    float t0 = Time::time();
+    tw.Step(1, 5.0);
+    EXPECT_NEAR(Time::unscaledDeltaTime(), 1.0f / 3.0f, 1e-6f);
+    EXPECT_NEAR(Time::time() - t0, 1.0f / 3.0f, 1e-5f);
+    EXPECT_EQ(counter->steps - before, 16) << "the clamp bounds the physics steps of one frame";
+}
+
+}  // namespace
