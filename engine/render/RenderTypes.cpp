@@ -1,7 +1,112 @@
 #include "engine/render/RenderTypes.h"
 
-namespace engine {
+#include <fstream>
+#include <sstream>
 
-void RegisterRenderTypes() {}
+#include "engine/core/Assets.h"
+#include "engine/core/Registry.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Lighting.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+namespace {
+
+template <class T>
+Object* LoadPicture(const std::string& file, std::string& error) {
+    auto t = std::make_unique<T>();
+    if (!Texture::Decode(file, *t, error)) return nullptr;
+    return t.release();
+}
+
+Object* LoadObj(const std::string& file, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    Mesh* m = in ? Mesh::FromObj(text.str(), error) : nullptr;
+    if (!m) error = file + ": " + (error.empty() ? "cannot be read" : error);
+    return m;
+}
+
+}  // namespace
+
+void RegisterRenderTypes() {
+    Types::Add<Texture>("Texture");
+    Types::Add<Sprite>("Sprite").Base<Texture>();
+    Types::Add<Material>("Material");
+    Types::Add<Mesh>("Mesh");
+    Assets::RegisterLoader(typeid(Texture), {".png"}, LoadPicture<Texture>);
+    Assets::RegisterLoader(typeid(Sprite), {".png"}, LoadPicture<Sprite>);
+    Assets::RegisterLoader(typeid(Material), {".json"},
+                           [](const std::string& f, std::string& e) -> Object* { return Material::LoadFile(f, e); });
+    Assets::RegisterLoader(typeid(Mesh), {".obj"}, LoadObj);
+
+    Types::Add<Camera>("Camera")
+        .Field("fieldOfView", &Camera::fieldOfView_)
+        .Field("nearClipPlane", &Camera::near_)
+        .Field("farClipPlane", &Camera::far_)
+        .Field("backgroundColor", &Camera::background_)
+        .Field("depth", &Camera::depth_)
+        .Field("cullingMask", &Camera::cullingMask_);
+    Types::Add<Light>("Light").Field("color", &Light::color_).Field("intensity", &Light::intensity_);
+    Types::Add<RenderSettings>("RenderSettings")
+        .Field("ambientLight", &RenderSettings::ambientLight)
+        .Field("fog", &RenderSettings::fog)
+        .Field("fogColor", &RenderSettings::fogColor)
+        .Field("fogStartDistance", &RenderSettings::fogStartDistance)
+        .Field("fogEndDistance", &RenderSettings::fogEndDistance);
+
+    Types::Add<Renderer>("Renderer").Field("materials", &Renderer::slots_);
+    Types::Add<MeshRenderer>("MeshRenderer").Base<Renderer>().Field("mesh", &MeshRenderer::mesh_);
+    Types::AddStruct<FigurePart>("FigurePart")
+        .Field("bone", &FigurePart::bone)
+        .Field("mesh", &FigurePart::mesh)
+        .Field("offset", &FigurePart::offset)
+        .Field("rotation", &FigurePart::rotation)
+        .Field("scale", &FigurePart::scale)
+        .Field("materialIndex", &FigurePart::materialIndex);
+    Types::Add<SkinnedFigureRenderer>("SkinnedFigureRenderer")
+        .Base<Renderer>()
+        .Field("parts", &SkinnedFigureRenderer::parts_);
+
+    Types::Add<LineRenderer>("LineRenderer")
+        .Field("positions", &LineRenderer::positions_)
+        .Field("startWidth", &LineRenderer::startWidth)
+        .Field("endWidth", &LineRenderer::endWidth)
+        .Field("widthMultiplier", &LineRenderer::widthMultiplier)
+        .Field("startColor", &LineRenderer::startColor)
+        .Field("endColor", &LineRenderer::endColor)
+        .Field("useWorldSpace", &LineRenderer::useWorldSpace)
+        .Field("material", &LineRenderer::sharedMaterial);
+
+    Types::AddEnum<ParticleShape>("ParticleShape", {{"Point", ParticleShape::Point},
+                                                    {"Sphere", ParticleShape::Sphere},
+                                                    {"Cone", ParticleShape::Cone}});
+    Types::AddStruct<ParticleBurst>("ParticleBurst").Field("time", &ParticleBurst::time).Field("count", &ParticleBurst::count);
+    Types::Add<ParticleSystem>("ParticleSystem")
+        .Field("duration", &ParticleSystem::duration)
+        .Field("looping", &ParticleSystem::looping)
+        .Field("playOnAwake", &ParticleSystem::playOnAwake)
+        .Field("startLifetime", &ParticleSystem::startLifetime)
+        .Field("startSpeed", &ParticleSystem::startSpeed)
+        .Field("startSize", &ParticleSystem::startSize)
+        .Field("startColorMin", &ParticleSystem::startColorMin)
+        .Field("startColorMax", &ParticleSystem::startColorMax)
+        .Field("gravityModifier", &ParticleSystem::gravityModifier)
+        .Field("maxParticles", &ParticleSystem::maxParticles)
+        .Field("rateOverTime", &ParticleSystem::rateOverTime)
+        .Field("bursts", &ParticleSystem::bursts)
+        .Field("shape", &ParticleSystem::shape)
+        .Field("shapeRadius", &ParticleSystem::shapeRadius)
+        .Field("shapeAngle", &ParticleSystem::shapeAngle)
+        .Field("endSizeFactor", &ParticleSystem::endSizeFactor)
+        .Field("endAlpha", &ParticleSystem::endAlpha)
+        .Method("Play", &ParticleSystem::Play)
+        .Method("Stop", &ParticleSystem::Stop)
+        .Method("Clear", &ParticleSystem::Clear)
+        .Method("Emit", &ParticleSystem::Emit);
+}
 
 }  // namespace engine

@@ -1,0 +1,32 @@
+#pragma once
+// The GL ES 3 side of rendering. The display opens it once its context is current and closes it
+// before the context goes; while it is closed nothing is drawn, but frames are still built.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/render/Mesh.h"
+
+namespace engine {
+
+struct FrameList;
+
+class Gpu {
+public:
+    /// Compiles the shaders and makes the shared buffers in the current context.
+    static bool Open(std::string& error);
+    /// Frees everything made in the context; meshes and textures upload again on the next Open.
+    static void Close();
+    static bool IsOpen();
+    /// Draws a built frame into the frame target (the size of the frame) and copies it to the
+    /// context's default framebuffer.
+    static void DrawFrame(const FrameList& frame);
+    /// The last drawn frame as RGBA rows from the top; false before the first frame.
+    static bool ReadFrame(int& width, int& height, std::vector<uint8_t>& rgba);
+
+    /// Buffers of a mesh or texture that is going away (a no-op when closed or made elsewhere).
+    static void ReleaseMesh(GpuHandle& h);
+    static void ReleaseTexture(GpuHandle& h);
+};
+
+}  // namespace engine

@@ -1,0 +1,176 @@
+#include "engine/render/RenderSystem.h"
+
+#include "engine/core/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Gpu.h"
+#include "engine/render/Lighting.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+namespace {
+
+RenderSystem::OverlayBuilder gOverlay = nullptr;
+
+const Material& DefaultMaterial() {
+    static Material m;
+    return m;
+}
+
+void PushMesh(CameraPass& pass, const Vector3& forward, const Mesh* mesh, const Material* mat, const Matrix4x4& model) {
+    if (!mesh) return;
+    if (!mat) mat = &DefaultMaterial();
+    Vector3 at(model[3]);
+    MeshDraw d{mesh, mat, model, Dot(at - pass.position, forward)};
+    (mat->transparent() ? pass.blended : pass.opaque).push_back(d);
+}
+
+Color Times(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+void PushRibbon(CameraPass& pass, const LineRenderer& line) {
+    const auto& pts = line.positions();
+    const size_t n = pts.size();
+    if (n < 2) return;
+    const Transform* tr = line.transform();
+    Matrix4x4 toWorld = line.useWorldSpace ? Matrix4x4(1.0f) : tr->localToWorldMatrix();
+    Color tint = line.sharedMaterial ? line.sharedMaterial->color() : Color::White();
+    auto world = [&](size_t i) { return line.useWorldSpace ? pts[i] : MultiplyPoint(toWorld, pts[i]); };
+
+    Vector3 prevSide{0, 0, 0};
+    Vector3 prevL{}, prevR{};
+    Color prevColor{};
+    for (size_t i = 0; i < n; ++i) {
+        Vector3 p = world(i);
+        Vector3 tangent = world(std::min(i + 1, n - 1)) - world(i == 0 ? 0 : i - 1);
+        Vector3 side = Normalize(Cross(tangent, pass.position - p));
+        if (side == Vector3(0)) side = prevSide == Vector3(0) ? kRight : prevSide;
+        prevSide = side;
+        float t = float(i) / float(n - 1);
+        float half = LerpUnclamped(line.startWidth, line.endWidth, t) * line.widthMultiplier * 0.5f;
+        Color c = Times(Lerp(line.startColor, line.endColor, t), tint);
+        Vector3 l = p - side * half, r = p + side * half;
+        if (i > 0) {
+            for (auto [q, col] : {std::pair{prevL, prevColor}, {prevR, prevColor}, {r, c}, {prevL, prevColor}, {r, c}, {l, c}})
+                pass.lines.push_back({q, col, {0, 0}});
+        }
+        prevL = l;
+        prevR = r;
+        prevColor = c;
+    }
+}
+
+void PushParticles(CameraPass& pass, const ParticleSystem& ps, const Vector3& right, const Vector3& up) {
+    for (const auto& p : ps.particles()) {
+        float t = p.age / p.lifetime;
+        float half = p.size * LerpUnclamped(1.0f, ps.endSizeFactor, t) * 0.5f;
+        Color c = p.color;
+        c.a *= LerpUnclamped(1.0f, ps.endAlpha, t);
+        Vector3 rx = right * half, uy = up * half;
+        Vector3 ll = p.position - rx - uy, lr = p.position + rx - uy, ur = p.position + rx + uy, ul = p.position - rx + uy;
+        pass.particles.push_back({ll, c, {-1, -1}});
+        pass.particles.push_back({lr, c, {1, -1}});
+        pass.particles.push_back({ur, c, {1, 1}});
+        pass.particles.push_back({ll, c, {-1, -1}});
+        pass.particles.push_back({ur, c, {1, 1}});
+        pass.particles.push_back({ul, c, {-1, 1}});
+    }
+}
+
+}  // namespace
+
+void Draw2D::Quad(const Vector2 c[4], const Color& color, Kind kind, const Texture* texture, Vector2 uvMin,
+                  Vector2 uvMax) {
+    if (color.a <= 0) return;
+    if (batches.empty() || batches.back().kind != kind || batches.back().texture != texture)
+        batches.push_back({kind, texture, static_cast<uint32_t>(vertices.size()), 0});
+    Vertex2D ll{c[0], {uvMin.x, uvMin.y}, color}, lr{c[1], {uvMax.x, uvMin.y}, color},
+        ur{c[2], {uvMax.x, uvMax.y}, color}, ul{c[3], {uvMin.x, uvMax.y}, color};
+    for (const Vertex2D& v : {ll, lr, ur, ll, ur, ul}) vertices.push_back(v);
+    batches.back().count += 6;
+}
+
+void RenderSystem::SetOverlayBuilder(OverlayBuilder b) { gOverlay = b; }
+
+void RenderSystem::Add(Camera* c) {
+    cameras_.push_back(c);
+    std::stable_sort(cameras_.begin(), cameras_.end(), [](Camera* a, Camera* b) { return a->depth() < b->depth(); });
+}
+void RenderSystem::Remove(Camera* c) { Erase(cameras_, c); }
+
+void RenderSystem::BuildPass(const Camera& camera, CameraPass& pass) {
+    pass.opaque.clear();
+    pass.blended.clear();
+    pass.lines.clear();
+    pass.particles.clear();
+    const Transform* ct = camera.transform();
+    Quaternion q = ct->rotation();
+    pass.position = ct->position();
+    pass.view = camera.worldToCameraMatrix();
+    pass.projection = camera.projectionMatrix();
+    pass.viewProjection = pass.projection * pass.view;
+    pass.clearColor = camera.backgroundColor();
+    const Vector3 forward = q * kForward;
+    const LayerMask mask = camera.cullingMask();
+
+    for (Renderer* r : renderers_) {
+        if (!mask.Contains(r->gameObject()->layer())) continue;
+        if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
+            Matrix4x4 model = mr->transform()->localToWorldMatrix();
+            int slots = std::max(1, mr->materialCount());
+            for (int i = 0; i < slots; ++i) PushMesh(pass, forward, mr->mesh(), mr->DrawMaterial(i), model);
+        } else if (auto* fr = dynamic_cast<SkinnedFigureRenderer*>(r)) {
+            for (const FigurePart& part : fr->parts()) {
+                const Transform* bone = part.bone.get();
+                if (!bone) continue;
+                Matrix4x4 model = bone->localToWorldMatrix() * TRS(part.offset, part.rotation, part.scale);
+                PushMesh(pass, forward, part.mesh.get(), fr->DrawMaterial(part.materialIndex), model);
+            }
+        }
+    }
+    std::sort(pass.blended.begin(), pass.blended.end(),
+              [](const MeshDraw& a, const MeshDraw& b) { return a.depth > b.depth; });
+    for (LineRenderer* l : lines_)
+        if (mask.Contains(l->gameObject()->layer())) PushRibbon(pass, *l);
+    const Vector3 right = q * kRight, up = q * kUp;
+    for (ParticleSystem* p : particles_)
+        if (mask.Contains(p->gameObject()->layer())) PushParticles(pass, *p, right, up);
+}
+
+void RenderSystem::BuildFrame(FrameList& out, int width, int height) {
+    out.width = width;
+    out.height = height;
+    Lighting& light = out.lighting;
+    light = Lighting{};
+    light.sunDirection = Normalize(light.sunDirection);
+    if (!lights_.empty()) {
+        const Light* sun = lights_.front();
+        light.sunDirection = sun->transform()->forward();
+        Color c = sun->color();
+        light.sunColor = {c.r * sun->intensity(), c.g * sun->intensity(), c.b * sun->intensity(), 1};
+    }
+    if (!settings_.empty()) {
+        const RenderSettings* s = settings_.front();
+        light.ambient = s->ambientLight;
+        light.fog = s->fog;
+        light.fogColor = s->fogColor;
+        light.fogStart = s->fogStartDistance;
+        light.fogEnd = std::max(s->fogEndDistance, s->fogStartDistance + 1e-3f);
+    }
+    if (out.passes.size() < cameras_.size()) out.passes.resize(cameras_.size());
+    out.passCount = cameras_.size();
+    for (size_t i = 0; i < cameras_.size(); ++i) {
+        BuildPass(*cameras_[i], out.passes[i]);
+        out.passes[i].clearColorBuffer = i == 0;
+    }
+    out.overlay.Clear();
+    if (gOverlay) gOverlay(out.overlay, width, height);
+}
+
+void RenderSystem::Render() {
+    if (!Gpu::IsOpen()) return;  // headless: nothing to draw into
+    BuildFrame(frame_, Input::screenWidth(), Input::screenHeight());
+    Gpu::DrawFrame(frame_);
+}
+
+}  // namespace engine
