@@ -161,7 +161,7 @@ World::~World() {
         if (r->handle) r->handle.destroy();
     systems_.clear();
     systemIndex_.clear();
-    g_current = previous_;
+    if (g_current == this) g_current = previous_;
 }
 
 World& World::Current() {
@@ -255,14 +255,20 @@ void World::FreeObject(GameObject* go) {
 
 // --- lifecycle -----------------------------------------------------------------------------
 
-void World::ComponentAttached(Component* c) {
-    if (dynamic_cast<Transform*>(c)) return;
+// Only awoken components can ever be called, so only they join the update list (prefab
+// templates and half-built trees stay out of it).
+void World::MarkAwoken(Component* c) {
+    c->awoken_ = true;
     c->updateIndex_ = static_cast<uint32_t>(behaviours_.size());
     behaviours_.push_back(c);
+}
+
+void World::ComponentAttached(Component* c) {
+    if (dynamic_cast<Transform*>(c)) return;
     GameObject* go = c->gameObject();
     if (!go->scene_ || go->template_ || !go->activeInHierarchy()) return;
     Ref<Component> ref(c);
-    c->awoken_ = true;
+    MarkAwoken(c);
     CallSafely(c, "Awake", [&] { c->Awake(); });
     if (ref && c->enabled_ && !c->live_ && go->activeInHierarchy()) {
         c->live_ = true;
@@ -279,7 +285,7 @@ void World::Awaken(GameObject* go) {
         Component* c = go->components_[i].get();
         Ref<Component> ref(c);
         if (!c->awoken_) {
-            c->awoken_ = true;
+            MarkAwoken(c);
             CallSafely(c, "Awake", [&] { c->Awake(); });
         }
         if (!self || !go->activeInHierarchy()) return;
@@ -327,7 +333,7 @@ void World::ComponentEnabledChanged(Component* c) {
     if (c->enabled_ && !c->live_) {
         Ref<Component> ref(c);
         if (!c->awoken_) {
-            c->awoken_ = true;
+            MarkAwoken(c);
             CallSafely(c, "Awake", [&] { c->Awake(); });
         }
         if (!ref || !c->enabled_) return;

@@ -208,6 +208,7 @@ private:
     void DoPendingLoad();
     void Teardown(SceneData& scene);
     void Awaken(GameObject* go);
+    void MarkAwoken(Component* c);
     void Deactivate(GameObject* go);
     void DestroyTree(GameObject* go);
     void FreeObject(GameObject* go);
