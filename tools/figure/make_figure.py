@@ -54,7 +54,7 @@ ATTACHMENTS = [
 SLOTS = ["TopWear", "SecondTopWear", "BottomWear", "Skin", "Shoes"]
 SLOT_COLOURS = {  # the prefab's own look; outfits replace them per enemy
     "TopWear": "#D8453A", "SecondTopWear": "#8E2A24", "BottomWear": "#2F3B55",
-    "Skin": "#E8B48F", "Shoes": "#24211F", "Face": "#3A2A25"}
+    "Skin": "#E8B48F", "Shoes": "#24211F", "Face": "#D99A7A"}
 
 # Visible parts: bone, mesh, slot, local centre, local size (box extents or capsule diameter,
 # height, diameter), local Euler rotation. Chunky shapes read at phone size better than thin ones.
@@ -383,7 +383,7 @@ def figures_scene():
             ("Held", [driver("Grap", "trigger", delay=0.2), driver("Connected", "bool", 1, delay=0.6)]),
             ("Charge", [driver("AttackAttract", "trigger", delay=0.2)])]
     objects = [
-        {"name": "Camera", "transform": {"position": [0, 1.9, -6.5], "rotation": [9, 0, 0]},
+        {"name": "Camera", "transform": {"position": [0, 1.8, -6.5], "rotation": [8, 0, 0]},
          "components": [{"type": "Camera"}]},
         {"name": "Sun", "transform": {"rotation": [50, 35, 0]}, "components": [{"type": "Light"}]},
         {"name": "Ground", "transform": {"position": [0, -0.5, 4], "scale": [30, 1, 30]},
@@ -391,10 +391,10 @@ def figures_scene():
                                                   "materials": ["Materials/Figure/Ground"]}]},
     ]
     for i, (name, drivers) in enumerate(front):
-        objects.append(figure_instance(name, (-1.65 + 1.1 * i, 0, 0), drivers))
+        objects.append(figure_instance(name, (-1.35 + 0.9 * i, 0, 0), drivers))
     for i, (name, drivers) in enumerate(back):
-        objects.append(figure_instance(name, (-2.2 + 1.5 * i, 0, 3), drivers))
-    objects.append(ragdoll_instance("Ragdoll", (2.3, 1.3, 3), (20, 200, 15)))
+        objects.append(figure_instance(name, (-1.1 + 1.1 * i, 0, 2.5), drivers))
+    objects.append(ragdoll_instance("Ragdoll", (1.2, 1.3, 4.5), (20, 200, 15)))
     return {"name": "Figures", "objects": objects}
 
 
