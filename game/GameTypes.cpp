@@ -1,7 +1,9 @@
 #include "game/GameTypes.h"
 
 #include "engine/core/Registry.h"
+#include "game/enemies/EnemyTypeControll.h"
 #include "game/frame/EffectsManager.h"
+#include "game/frame/GameInitializer.h"
 #include "game/frame/FrameTypes.h"
 #include "game/frame/Pool.h"
 #include "game/grapple/IHit.h"
@@ -18,6 +20,8 @@ void RegisterGameTypes() {
     RegisterRagdollTypes();
     RegisterFrameTypes();
     RegisterRouteTypes();
+    RegisterEnemyLookTypes();
+    RegisterGameInitializerType();
     Types::Add<Player>("Player");
 }
 
