@@ -43,7 +43,8 @@ public:
         if (fullscreen && !offscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         window_ = SDL_CreateWindow("Tetherline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
         if (!window_) {
-            error = std::string("cannot make the window: ") + SDL_GetError();
+            error = std::string(offscreen ? "cannot make the offscreen surface: " : "cannot make the window: ") +
+                    SDL_GetError();
             return false;
         }
         context_ = SDL_GL_CreateContext(window_);
