@@ -69,4 +69,15 @@ TEST_F(CliclReaderTest, AScenesFirstPressIsAlwaysTaken) {
     EXPECT_EQ(log->clicks.size(), 1u);
 }
 
+TEST(CliclReaderScene, APressOnTheTapAreaOfALevelBecomesOneClick) {
+    testing_support::TestWorld world{frame_test::kTestAssets};
+    ASSERT_TRUE(world.Load("RouteWalk"));
+    auto* log = engine::GameObject::Create("ClickLog")->AddComponent<ClickLog>();
+    world.Step();
+    world.Tap(100, 700);
+    world.Step();
+    ASSERT_EQ(log->clicks.size(), 1u);
+    EXPECT_EQ(log->clicks[0], engine::Vector3(100, 700, 0));
+}
+
 }  // namespace

@@ -23,6 +23,14 @@ namespace frame_test {
 
 inline const std::string kTestAssets = TETHERLINE_SOURCE_DIR "/tests/assets";
 
+/// The log's error lines, for failure messages.
+inline std::string ErrorLines() {
+    std::string out;
+    for (const engine::LogLine& line : engine::Log::Lines())
+        if (line.level == engine::LogLevel::Error) out += line.text + "\n";
+    return out;
+}
+
 struct Report {
     std::string kind;  // "start" or "finish"
     std::string levelId;

@@ -24,8 +24,9 @@ class LevelFlow : public frame_test::FrameTest {
 protected:
     /// Launches from the start scene and plays frames until `level` is the active scene.
     void Launch(const std::string& level) {
-        ASSERT_TRUE(world.Load("Start"));
-        ASSERT_TRUE(StepUntilScene(level)) << "the start scene did not lead to " << level;
+        ASSERT_TRUE(world.Load("Start")) << frame_test::ErrorLines();
+        ASSERT_TRUE(StepUntilScene(level)) << "the start scene did not lead to " << level << "\n"
+                                           << frame_test::ErrorLines();
     }
     CurrentLevel* Level() { return engine::FindObjectOfType<CurrentLevel>(); }
     void Tap() { InputHandlers::Click({270, 480, 0}); }
@@ -149,22 +150,14 @@ TEST_F(LevelFlow, OnlyTheFirstTapStartsTheLevel) {
     EXPECT_EQ(engine::Log::Errors(), 0);
 }
 
-// Taps in its Update: during the level scene's first frame, before the level has subscribed.
-class FirstFrameTapper : public engine::Component {
-public:
-    void Update() override {
-        if (!done) InputHandlers::Click({1, 1, 0});
-        done = true;
-    }
-    bool done = false;
-};
-
 TEST_F(LevelFlow, ATapInTheLevelsFirstFrameDoesNotStartItButTheNextOneDoes) {
     ASSERT_TRUE(world.Load("RouteShoot"));
-    engine::GameObject::Create("Tapper")->AddComponent<FirstFrameTapper>();
+    world.Tap(270, 480);  // reaches the tap area in the first frame's input phase
     world.Step();
     EXPECT_FALSE(Level()->_isStarted);
-    Tap();
+    world.Step(5);  // past the click delay
+    world.Tap(270, 480);
+    world.Step();
     EXPECT_TRUE(Level()->_isStarted);
 }
 
@@ -222,7 +215,7 @@ TEST_F(LevelFlow, WithoutAPublisherTheLevelGoesOn) {
 
 TEST(StartSceneTest, TheGamesStartSceneHoldsTheLevelManagerAndTheTuning) {
     testing_support::TestWorld world;  // the game's own assets
-    ASSERT_TRUE(world.Load("Start"));
+    ASSERT_TRUE(world.Load("Start")) << frame_test::ErrorLines();
     EXPECT_NE(engine::FindObjectOfType<LevelManager>(), nullptr);
     EXPECT_EQ(engine::FindObjectOfType<LevelManager>()->_level, 0);
     EXPECT_NE(engine::FindObjectOfType<PlayerSettings>(), nullptr);

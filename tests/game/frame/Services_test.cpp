@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "game/frame/Bezier.h"
+#include "game/frame/LineDrawer.h"
 #include "game/frame/MaterialChanger.h"
 #include "game/frame/TransformControll.h"
 #include "tests/game/frame/FrameFixture.h"
@@ -103,6 +104,20 @@ TEST_F(Services, TheDestroyerWaitsItsDelayInGameTime) {
     engine::Time::timeScale(1.0f);
     world.Step(30, 0.02);
     EXPECT_EQ(world.Find("Node"), nullptr);
+}
+
+TEST_F(Services, DrawLineSetsOnePointPerNodeAndMakesALineWhenGivenNone) {
+    auto* a = engine::GameObject::Create("A")->transform();
+    a->position({1, 2, 3});
+    node->position({4, 5, 6});
+    engine::LineRenderer* line = LineDrawer::DrawLine(nullptr, {a, node});
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->positionCount(), 2);
+    EXPECT_EQ(line->GetPosition(0), Vector3(1, 2, 3));
+    EXPECT_EQ(line->GetPosition(1), Vector3(4, 5, 6));
+
+    EXPECT_EQ(LineDrawer::DrawLine(line, {}), line);
+    EXPECT_EQ(line->positionCount(), 0);
 }
 
 TEST(MaterialChangerTest, MovesEachChannelByAtMostTheSpeedAndGreysByTheLumaWeights) {
