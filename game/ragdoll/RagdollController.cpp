@@ -51,6 +51,10 @@ void RagdollController::Start() {
             Log::Error("RagdollController on '" + gameObject()->name() + "': the bone to up has no RagdolledBone");
     }
 
+    if (_armature) {
+        _armatureRestPosition = _armature->localPosition();
+        _armatureRestRotation = _armature->localRotation();
+    }
     _runtimeAnimatorController = _animator->runtimeAnimatorController();
     _timeToMoveWight = _timeToDeactivateRagdoll * 0.5f;
     ReadBonesData();
@@ -90,8 +94,13 @@ bool RagdollController::DeactivateRagdoll(Vector3 lookVecotr) {
     if (_characterController) _characterController->enabled(true);
     _rootTransform->LookAt(Vector3(lookVecotr.x, transform()->position().y, lookVecotr.z));
     if (_characterController) _characterController->Move(Vector3(0, -1, 0));  // settles on the ground
-    hips->SetParent(_armature.get(), true);
+    // The armature goes back to its rest place under the settled, turned root before the hips
+    // rejoin it: kept at its old world pose, the risen body would stand where the hips lay above
+    // the ground and face where the root faced before the fall.
     _armature->SetParent(transform(), true);
+    _armature->localPosition(_armatureRestPosition);
+    _armature->localRotation(_armatureRestRotation);
+    hips->SetParent(_armature.get(), true);
 
     if (auto* leading = _boneToUp->GetComponent<RagdolledBone>()) leading->MoveToBonePosition(_timeToMoveWight);
     OnAnimate.Raise(_timeToMoveWight);

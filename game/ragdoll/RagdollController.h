@@ -80,6 +80,10 @@ private:
     /// The animator exists and is not on its way out (a removal takes effect after the frame).
     bool HasAnimator() const;
     void RemoveOwnAnimator();
+
+    // The armature's local pose under the root at start, where a stand-up puts it back.
+    Vector3 _armatureRestPosition{0, 0, 0};
+    Quaternion _armatureRestRotation{1, 0, 0, 0};
 };
 
 /// Keeps a figure's joints together while its scale changes: records every joint's connected
