@@ -15,14 +15,16 @@ CharacterJoint::~CharacterJoint() {
     if (world_) world_->RemoveJoint(this);
 }
 
+void CharacterJoint::AutoConfigure() {
+    if (!autoConfigureConnectedAnchor_ || restRecorded_) return;
+    // Holds the pose the figure was built in: the anchor's world point, seen from the parent.
+    Vector3 point = transform()->TransformPoint(anchor_);
+    Rigidbody* b = connectedBody_.get();
+    connectedAnchor_ = b ? b->transform()->InverseTransformPoint(point) : point;
+}
+
 void CharacterJoint::OnEnable() {
-    if (autoConfigureConnectedAnchor_ && !configured_) {
-        // Holds the pose the figure was built in: the anchor's world point, seen from the parent.
-        Vector3 point = transform()->TransformPoint(anchor_);
-        Rigidbody* b = connectedBody_.get();
-        connectedAnchor_ = b ? b->transform()->InverseTransformPoint(point) : point;
-    }
-    configured_ = true;
+    AutoConfigure();
     World::Current().System<PhysicsWorld>().AddJoint(this);
 }
 
@@ -37,16 +39,19 @@ void CharacterJoint::OnDestroy() {
 void CharacterJoint::connectedBody(Rigidbody* rb) {
     connectedBody_ = rb;
     restRecorded_ = false;
+    AutoConfigure();
     dirty_ = true;
     if (world_) world_->MarkDirty(gameObject());
 }
 
 void CharacterJoint::anchor(const Vector3& a) {
     anchor_ = a;
+    AutoConfigure();
     UpdateFrames();
 }
 
 void CharacterJoint::connectedAnchor(const Vector3& a) {
+    autoConfigureConnectedAnchor_ = false;  // a value set by hand is kept
     connectedAnchor_ = a;
     UpdateFrames();
 }
@@ -68,8 +73,10 @@ void CharacterJoint::UpdateFrames() {
     Quaternion centredA = frameA_ * AngleAxis(-middle, kRight);
     constraint_->setLimit(swing1Limit_ * Deg2Rad, swing2Limit_ * Deg2Rad, span * Deg2Rad);
     // Anchors are in the objects' scaled local spaces; Bullet's frames are in unscaled body space.
-    Vector3 originA = anchor_ * Abs(WorldPose(builtA_->transform()).scale);
-    Vector3 originB = builtB_ ? connectedAnchor_ * Abs(WorldPose(builtB_->transform()).scale) : connectedAnchor_;
+    // Bullet's bodies sit at the centres of mass, Offset() away from the objects' origins.
+    Vector3 originA = anchor_ * Abs(WorldPose(builtA_->transform()).scale) - builtA_->Offset();
+    Vector3 originB = builtB_ ? connectedAnchor_ * Abs(WorldPose(builtB_->transform()).scale) - builtB_->Offset()
+                              : connectedAnchor_;
     constraint_->setFrames(btTransform(ToBt(centredA), ToBt(originA)), btTransform(ToBt(frameB_), ToBt(originB)));
     builtA_->WakeUp();
     if (builtB_) builtB_->WakeUp();

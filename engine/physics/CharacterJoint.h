@@ -21,7 +21,8 @@ public:
     /// Local (scaled) space of this object.
     const Vector3& anchor() const { return anchor_; }
     void anchor(const Vector3& a);
-    /// Local (scaled) space of the connected body; used as set once the joint is built.
+    /// Local (scaled) space of the connected body; used as set once the joint is built. Setting
+    /// it turns the automatic connected anchor off.
     const Vector3& connectedAnchor() const { return connectedAnchor_; }
     void connectedAnchor(const Vector3& a);
     /// Degrees, measured from the pose the figure had when the joint was built.
@@ -45,6 +46,8 @@ private:
     friend class PhysicsWorld;
     friend void RegisterPhysicsTypes();
     void UpdateFrames();
+    /// Works out the connected anchor from the current pose until the joint is first built.
+    void AutoConfigure();
 
     Ref<Rigidbody> connectedBody_;
     Vector3 anchor_{0, 0, 0};
@@ -56,7 +59,7 @@ private:
     float swing1Limit_ = 40.0f;
     float swing2Limit_ = 40.0f;
     bool enableCollision_ = false;
-    /// Works out the connected anchor from the pose when first enabled.
+    /// Works out the connected anchor from the pose the figure is built in (off once one is set).
     bool autoConfigureConnectedAnchor_ = true;
 
     PhysicsWorld* world_ = nullptr;
@@ -68,7 +71,6 @@ private:
     Vector3 scaleA_{1, 1, 1};
     Vector3 scaleB_{1, 1, 1};
     uint32_t index_ = 0;
-    bool configured_ = false;
     bool restRecorded_ = false;
     bool dirty_ = true;
 };

@@ -53,18 +53,8 @@ void Collider::OnDestroy() {
 }
 
 void Collider::BuildShape(const Vector3& scale) {
-    shape_.reset();
-    child_.reset();
-    btCollisionShape* primitive = MakeShape(scale);
-    const bool upright = dynamic_cast<const CharacterController*>(this) != nullptr;
-    if (upright || center_ == kZero) {
-        shape_.reset(primitive);
-    } else {
-        child_.reset(primitive);
-        auto* compound = new btCompoundShape(false, 1);
-        compound->addChildShape(btTransform(btQuaternion::getIdentity(), ToBt(center_ * scale)), primitive);
-        shape_.reset(compound);
-    }
+    shape_.reset(MakeShape(scale));
+    offset_ = center_ * scale;
     shapeScale_ = scale;
     shapeDirty_ = false;
 }
@@ -73,19 +63,14 @@ Vector3 Collider::ClosestPoint(const Vector3& position) const {
     // The shape's frame: the physics pose while in the world, the transform's otherwise.
     Pose pose = WorldPose(transform());
     Vector3 scale = Abs(pose.scale);
-    Vector3 origin = pose.position;
+    Vector3 origin = pose.position + pose.rotation * (center_ * scale);
     Quaternion turn = pose.rotation;
     if (object_ && inWorld_) {
         const btTransform& t = object_->getWorldTransform();
         origin = FromBt(t.getOrigin());
         turn = FromBt(t.getRotation());
     }
-    if (dynamic_cast<const CharacterController*>(this)) {
-        if (!(object_ && inWorld_)) origin += pose.rotation * (center_ * scale);
-        turn = kIdentity;
-    } else {
-        origin += turn * (center_ * scale);
-    }
+    if (dynamic_cast<const CharacterController*>(this)) turn = kIdentity;
     Quaternion inv = glm::inverse(turn);
     Vector3 local = inv * (position - origin);
     return origin + turn * ClosestPointInShape(local, scale);

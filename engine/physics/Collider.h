@@ -50,13 +50,15 @@ private:
     friend class Rigidbody;
     friend class CharacterController;
     friend void RegisterPhysicsTypes();
-    /// Makes shape_ (and child_) for this world scale.
+    /// Makes shape_ and offset_ for this world scale.
     void BuildShape(const Vector3& scale);
 
     // Owned by the physics world's bookkeeping while the collider is live.
     PhysicsWorld* world_ = nullptr;
-    std::unique_ptr<btCollisionShape> shape_;  // what Bullet sees (a compound when centred off origin)
-    std::unique_ptr<btCollisionShape> child_;  // the primitive inside a compound
+    std::unique_ptr<btCollisionShape> shape_;
+    // Where the shape (and a driven body's centre of mass) sits from the object's origin: centre
+    // times world scale, in the object's rotated frame.
+    Vector3 offset_{0, 0, 0};
     std::unique_ptr<btCollisionObject> static_;
     btCollisionObject* object_ = nullptr;  // static_ or the rigid body's Bullet body
     Rigidbody* body_ = nullptr;            // the rigid body driving object_, if any

@@ -22,6 +22,7 @@ namespace {
 // Solid pairs count as touching while their surfaces are this close (world units); Bullet keeps
 // resting contacts hovering around zero separation.
 constexpr float kContactOffset = 0.01f;
+constexpr int kSolverIterations = 20;
 // Far end of rays asked for "infinitely" far (world units).
 constexpr float kFarRay = 1.0e5f;
 
@@ -194,6 +195,9 @@ PhysicsWorld::PhysicsWorld() : bt_(std::make_unique<Bullet>()) {
     // Static colliders update their bounds only when they move (see SyncBeforeStep).
     dynamics_->setForceUpdateAllAabbs(false);
     dynamics_->setGravity(ToBt(gravity_));
+    // Ragdoll chains hold together and keep to their limits with more solver passes than
+    // Bullet's default of 10.
+    dynamics_->getSolverInfo().m_numIterations = kSolverIterations;
 
     std::string file = Assets::FileFor("physics.json");
     std::ifstream in(file);
@@ -473,14 +477,9 @@ void PhysicsWorld::Insert(Collider* c) {
     c->object_ = o;
     Pose pose = WorldPose(c->transform());
     o->setCollisionShape(c->shape_.get());
-    Vector3 at = pose.position;
-    Quaternion turn = pose.rotation;
-    if (controller) {
-        // A controller's capsule stays upright whatever the object's rotation.
-        at += pose.rotation * (c->center_ * Abs(pose.scale));
-        turn = kIdentity;
-    }
-    o->setWorldTransform(ToBt(at, turn));
+    // A controller's capsule stays upright whatever the object's rotation.
+    Vector3 at = pose.position + pose.rotation * c->offset_;
+    o->setWorldTransform(ToBt(at, controller ? kIdentity : pose.rotation));
     o->setInterpolationWorldTransform(o->getWorldTransform());
     int flags = controller ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     if (c->isTrigger_ && !controller) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -525,7 +524,7 @@ void PhysicsWorld::InsertBody(Rigidbody* rb) {
         rb->ccdRadius_ = std::max(0.0f, std::min(ext.x(), std::min(ext.y(), ext.z())));
     }
     Pose pose = WorldPose(rb->transform());
-    btTransform t = ToBt(pose.position, pose.rotation);
+    btTransform t = ToBt(pose.position + pose.rotation * rb->Offset(), pose.rotation);
     body.setWorldTransform(t);
     body.setInterpolationWorldTransform(t);
     rb->lastPosition_ = pose.position;
@@ -562,6 +561,7 @@ void PhysicsWorld::BuildJoint(CharacterJoint* j) {
     if (!a || a->world_ != this || !a->inWorld_) return;
     if (j->connectedBody_ != nullptr && (!b || b->world_ != this || !b->inWorld_)) return;
     if (!j->restRecorded_) {
+        j->AutoConfigure();
         // The joint frame: x along the twist axis, z along the swing axis (Bullet's swing 1).
         Vector3 x = Normalize(j->axis_);
         if (x == kZero) x = kRight;
@@ -638,13 +638,8 @@ void PhysicsWorld::SyncBeforeStep() {
             continue;
         }
         if (!Moved(pose.position, c->lastPosition_) && !Turned(pose.rotation, c->lastRotation_)) continue;
-        Vector3 at = pose.position;
-        Quaternion turn = pose.rotation;
-        if (IsController(c)) {
-            at += pose.rotation * (c->center_ * Abs(pose.scale));
-            turn = kIdentity;
-        }
-        c->static_->setWorldTransform(ToBt(at, turn));
+        Vector3 at = pose.position + pose.rotation * c->offset_;
+        c->static_->setWorldTransform(ToBt(at, IsController(c) ? kIdentity : pose.rotation));
         dynamics_->updateSingleAabb(c->static_.get());
         c->lastPosition_ = pose.position;
         c->lastRotation_ = pose.rotation;
@@ -656,10 +651,10 @@ void PhysicsWorld::SyncBeforeStep() {
         if (rb->primary_ && Moved(Abs(pose.scale), rb->primary_->shapeScale_)) MarkDirty(rb->gameObject());
         btRigidBody& body = rb->Body();
         if (rb->isKinematic_) {
-            body.setWorldTransform(ToBt(pose.position, pose.rotation));
+            body.setWorldTransform(ToBt(pose.position + pose.rotation * rb->Offset(), pose.rotation));
         } else if (Moved(pose.position, rb->lastPosition_) || Turned(pose.rotation, rb->lastRotation_)) {
             // Someone moved the transform (or a parent): the body jumps there.
-            btTransform t = ToBt(pose.position, pose.rotation);
+            btTransform t = ToBt(pose.position + pose.rotation * rb->Offset(), pose.rotation);
             body.setWorldTransform(t);
             body.setInterpolationWorldTransform(t);
             body.activate(true);
@@ -667,7 +662,7 @@ void PhysicsWorld::SyncBeforeStep() {
         }
         rb->lastPosition_ = pose.position;
         rb->lastRotation_ = pose.rotation;
-        rb->stepStart_ = pose.position;
+        rb->stepStart_ = FromBt(body.getWorldTransform().getOrigin());
         rb->velocityBeforeStep_ = FromBt(body.getLinearVelocity());
     }
     Flush();
@@ -693,8 +688,8 @@ void PhysicsWorld::WriteBackAfterStep() {
         btRigidBody& body = rb->Body();
         if (!body.isActive()) continue;
         const btTransform& t = body.getWorldTransform();
-        Vector3 p = FromBt(t.getOrigin());
         Quaternion q = glm::normalize(FromBt(t.getRotation()));
+        Vector3 p = FromBt(t.getOrigin()) - q * rb->Offset();
         SetWorldPose(rb->transform(), p, q);
         rb->lastPosition_ = p;
         rb->lastRotation_ = q;
@@ -756,16 +751,14 @@ void PhysicsWorld::SweepFastBodies() {
         if (SqrMagnitude(motion) <= rb->ccdRadius_ * rb->ccdRadius_) continue;
         // A body that moved more than its own half size this step may have skipped over thin
         // colliders: sweep its shape along the step and count what it passed as touched.
-        const btCollisionShape* shape = me->child_ ? me->child_.get() : me->shape_.get();
+        const btCollisionShape* shape = me->shape_.get();
         if (!shape->isConvex()) continue;
-        btTransform offset = btTransform::getIdentity();
-        if (me->child_) offset = static_cast<const btCompoundShape*>(me->shape_.get())->getChildTransform(0);
         btTransform from(body.getWorldTransform().getRotation(), ToBt(rb->stepStart_));
         btTransform to = body.getWorldTransform();
         SweepAll sweep;
         sweep.self = &body;
         sweep.matrix = &collides_;
-        dynamics_->convexSweepTest(static_cast<const btConvexShape*>(shape), from * offset, to * offset, sweep);
+        dynamics_->convexSweepTest(static_cast<const btConvexShape*>(shape), from, to, sweep);
         for (int i = 0; i < sweep.count; ++i) {
             Collider* other = ColliderOf(sweep.hits[i].object);
             bool trigger = me->isTrigger_ || ((sweep.hits[i].object->getUserIndex2() & kTrigger) != 0);
@@ -934,7 +927,7 @@ int PhysicsWorld::MoveController(CharacterController& cc, const Vector3& motion)
     auto* shape = static_cast<btConvexShape*>(cc.shape_.get());
     Transform* t = cc.transform();
     Pose pose = WorldPose(t);
-    const Vector3 offset = pose.rotation * (cc.center_ * Abs(pose.scale));
+    const Vector3 offset = pose.rotation * cc.offset_;
     const int layer = cc.gameObject()->layer();
     const float cosLimit = std::cos(cc.slopeLimit_ * Deg2Rad);
     Vector3 pos = pose.position + offset;

@@ -35,6 +35,8 @@ btRigidBody& Rigidbody::Body() const {
 
 void Rigidbody::Awake() { Body(); }
 
+Vector3 Rigidbody::Offset() const { return primary_ ? primary_->offset_ : Vector3(0); }
+
 void Rigidbody::OnEnable() { World::Current().System<PhysicsWorld>().AddBody(this); }
 
 void Rigidbody::OnDisable() {
@@ -164,7 +166,7 @@ void Rigidbody::MovePosition(const Vector3& p) {
     transform()->position(p);
     if (!inWorld_ || isKinematic_) return;  // a kinematic body moves there during the next step
     btTransform t = Body().getWorldTransform();
-    t.setOrigin(ToBt(p));
+    t.setOrigin(ToBt(p + FromBt(t.getRotation()) * Offset()));
     Body().setWorldTransform(t);
     Body().setInterpolationWorldTransform(t);
     Body().activate(true);
@@ -175,7 +177,9 @@ void Rigidbody::MoveRotation(const Quaternion& q) {
     transform()->rotation(q);
     if (!inWorld_ || isKinematic_) return;
     btTransform t = Body().getWorldTransform();
+    Vector3 origin = FromBt(t.getOrigin()) - FromBt(t.getRotation()) * Offset();
     t.setRotation(ToBt(glm::normalize(q)));
+    t.setOrigin(ToBt(origin + glm::normalize(q) * Offset()));
     Body().setWorldTransform(t);
     Body().setInterpolationWorldTransform(t);
     Body().activate(true);
@@ -183,7 +187,9 @@ void Rigidbody::MoveRotation(const Quaternion& q) {
 }
 
 Vector3 Rigidbody::position() const {
-    return inWorld_ ? FromBt(Body().getWorldTransform().getOrigin()) : transform()->position();
+    if (!inWorld_) return transform()->position();
+    const btTransform& t = Body().getWorldTransform();
+    return FromBt(t.getOrigin()) - FromBt(t.getRotation()) * Offset();
 }
 
 Quaternion Rigidbody::rotation() const {

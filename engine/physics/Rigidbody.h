@@ -67,6 +67,9 @@ private:
     friend class CharacterJoint;
     friend void RegisterPhysicsTypes();
     btRigidBody& Body() const;  // made on first use
+    /// The centre of mass from the object's origin (the primary collider's centre), world units
+    /// in the object's rotated frame.
+    Vector3 Offset() const;
     void ApplyMassAndFlags();
 
     float mass_ = 1.0f;
@@ -81,7 +84,7 @@ private:
     Collider* primary_ = nullptr;  // the collider whose shape the body has
     Vector3 lastPosition_{0, 0, 0};
     Quaternion lastRotation_{1, 0, 0, 0};
-    Vector3 stepStart_{0, 0, 0};        // position before the step, for sweeps
+    Vector3 stepStart_{0, 0, 0};        // centre of mass before the step, for sweeps
     Vector3 velocityBeforeStep_{0, 0, 0};
     float ccdRadius_ = 0;               // half the smallest extent of the shape
     int depth_ = 0;                     // hierarchy depth: parents write back first

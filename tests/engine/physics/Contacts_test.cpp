@@ -207,8 +207,9 @@ TEST_F(ContactsTest, AHandlerMayDestroyDisableRelayerOrReparentDuringACallback) 
         Steps(60);
         EXPECT_GE(vandal->calls, 1);
         EXPECT_LE(zoneLog->Count("TriggerEnter"), 3);
-        if (act == Act::DestroyOther || act == Act::DestroyOtherNow)
+        if (act == Act::DestroyOther || act == Act::DestroyOtherNow) {
             for (auto& b : balls) EXPECT_TRUE(b == nullptr);
+        }
     }
 }
 

@@ -1,0 +1,102 @@
+#include "tests/engine/physics/PhysicsScene.h"
+
+namespace physics_test {
+namespace {
+
+class JointsTest : public PhysicsScene {
+protected:
+    static constexpr int kLinks = 4;
+    static constexpr float kLimit = 30;  // degrees of swing allowed at every joint
+
+    GameObject* figure = nullptr;
+    std::vector<Rigidbody*> links;
+    std::vector<CharacterJoint*> joints;
+
+    /// A kinematic hook with a horizontal chain of capsules along +x below it in the hierarchy,
+    /// each joined at its own origin (its near end, as a bone's pivot) to the far end of the one
+    /// before.
+    void BuildChain() {
+        figure = Object("Figure", {0, 5, 0});
+        GameObject* hook = GameObject::Create("Hook");
+        hook->transform()->SetParent(figure->transform(), false);
+        Sphere(hook, 0.1f, true);
+        Rigidbody* previous = Body(hook, 1, true);
+        Transform* parent = hook->transform();
+        for (int i = 0; i < kLinks; ++i) {
+            GameObject* link = GameObject::Create("Link" + std::to_string(i));
+            link->transform()->SetParent(parent, false);
+            link->transform()->localPosition({i == 0 ? 0.0f : 1.0f, 0, 0});
+            auto* capsule = link->AddComponent<CapsuleCollider>();
+            capsule->direction(0);
+            capsule->radius(0.1f);
+            capsule->height(1);
+            capsule->center({0.5f, 0, 0});
+            Rigidbody* rb = Body(link);
+            auto* joint = link->AddComponent<CharacterJoint>();
+            joint->connectedBody(previous);
+            joint->SetLimits(-10, 10, kLimit, kLimit);
+            links.push_back(rb);
+            joints.push_back(joint);
+            previous = rb;
+            parent = link->transform();
+        }
+    }
+
+    /// Largest distance between a joint's anchor and its connected anchor, in world units.
+    float WorstGap() const {
+        float worst = 0;
+        for (CharacterJoint* j : joints) {
+            Vector3 mine = j->transform()->TransformPoint(j->anchor());
+            Vector3 theirs = j->connectedBody()->transform()->TransformPoint(j->connectedAnchor());
+            worst = std::max(worst, Distance(mine, theirs));
+        }
+        return worst;
+    }
+};
+
+TEST_F(JointsTest, AChainOfJointedCapsulesHangsAndSwingsWithinItsLimits) {
+    BuildChain();
+    float worstSwing = 0;
+    int samples = 0, beyond = 0;
+    for (int i = 0; i < 150; ++i) {
+        Steps(1);
+        for (CharacterJoint* j : joints) {
+            worstSwing = std::max(worstSwing, j->SwingAngle());
+            ++samples;
+            if (j->SwingAngle() > kLimit + 3) ++beyond;
+        }
+        ASSERT_LT(WorstGap(), 0.1f) << "step " << i;
+    }
+    EXPECT_TRUE(Equal(joints[1]->connectedAnchor(), Vector3(1, 0, 0))) << "worked out from the built pose";
+    // Bullet's limits are stiff springs: a whip of the chain bends a joint a few degrees past.
+    EXPECT_LT(worstSwing, kLimit + 10);
+    EXPECT_LT(beyond, samples / 10);
+    EXPECT_GT(worstSwing, kLimit - 5) << "gravity pulls every joint to its limit";
+    // Bent by at most 30 degrees at each of four joints, the tip hangs well below the hook.
+    Vector3 tip = links.back()->transform()->TransformPoint({1, 0, 0});
+    EXPECT_LT(tip.y, 5 - 2.0f);
+    EXPECT_GT(tip.y, 5 - 4.0f);
+}
+
+TEST_F(JointsTest, ReanchoringKeepsTheChainTogetherAfterAScaleChange) {
+    BuildChain();
+    std::vector<Vector3> recorded;
+    for (CharacterJoint* j : joints) recorded.push_back(j->connectedAnchor());
+    Steps(50);
+    figure->transform()->localScale({0.6f, 0.6f, 0.6f});
+    for (int i = 0; i < 100; ++i) {
+        for (size_t k = 0; k < joints.size(); ++k) {
+            joints[k]->connectedAnchor(recorded[k]);
+            joints[k]->anchor({0, 0, 0});
+        }
+        Steps(1);
+    }
+    for (size_t k = 0; k < joints.size(); ++k) EXPECT_TRUE(Equal(joints[k]->connectedAnchor(), recorded[k]));
+    EXPECT_LT(WorstGap(), 0.05f);
+    // Every link's origin sits on its parent's far end, one local unit away: 0.6 at this scale.
+    for (size_t k = 1; k < links.size(); ++k)
+        EXPECT_NEAR(Distance(links[k]->transform()->position(), links[k - 1]->transform()->position()), 0.6f, 0.05f);
+}
+
+}  // namespace
+}  // namespace physics_test
