@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/render/Gpu.h"
+#include "engine/render/RenderSystem.h"
 
 namespace engine {
 namespace {
@@ -59,6 +60,7 @@ public:
         offscreen_ = offscreen;
         if (!offscreen) SetSwapInterval(1);
         if (!Gpu::Open(error)) return false;
+        Gpu::DrawEveryFrame(!offscreen);
         frequency_ = double(SDL_GetPerformanceFrequency());
         start_ = SDL_GetPerformanceCounter();
         return true;
@@ -131,6 +133,9 @@ public:
     bool WritePng(const std::string& path, std::string& error) override {
         int w = 0, h = 0;
         std::vector<uint8_t> rgba;
+        // Offscreen, the picture is drawn now from the world as the last frame left it.
+        if (offscreen_)
+            if (World* world = World::TryCurrent()) world->System<RenderSystem>().DrawNow();
         if (!Gpu::ReadFrame(w, h, rgba)) {
             error = "no frame was drawn";
             return false;

@@ -18,6 +18,10 @@ public:
     /// Frees everything made in the context; meshes and textures upload again on the next Open.
     static void Close();
     static bool IsOpen();
+    /// A window draws every frame; an offscreen surface only when a screenshot asks for one
+    /// (RenderSystem::DrawNow), which keeps long headless runs with --screenshot fast.
+    static void DrawEveryFrame(bool on);
+    static bool drawEveryFrame();
     /// Draws a built frame into the frame target (the size of the frame) and copies it to the
     /// context's default framebuffer.
     static void DrawFrame(const FrameList& frame);

@@ -132,6 +132,7 @@ struct State {
     GLuint fbo = 0, colorRb = 0, depthRb = 0;
     int fbWidth = 0, fbHeight = 0;
     bool drewFrame = false;
+    bool everyFrame = true;
 };
 
 State& S() {
@@ -399,6 +400,8 @@ void Gpu::Close() {
 }
 
 bool Gpu::IsOpen() { return S().open; }
+void Gpu::DrawEveryFrame(bool on) { S().everyFrame = on; }
+bool Gpu::drawEveryFrame() { return S().everyFrame; }
 
 void Gpu::DrawFrame(const FrameList& frame) {
     State& s = S();

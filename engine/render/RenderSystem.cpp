@@ -168,9 +168,14 @@ void RenderSystem::BuildFrame(FrameList& out, int width, int height) {
 }
 
 void RenderSystem::Render() {
-    if (!Gpu::IsOpen()) return;  // headless: nothing to draw into
+    if (Gpu::IsOpen() && Gpu::drawEveryFrame()) DrawNow();  // headless: nothing to draw into
+}
+
+bool RenderSystem::DrawNow() {
+    if (!Gpu::IsOpen()) return false;
     BuildFrame(frame_, Input::screenWidth(), Input::screenHeight());
     Gpu::DrawFrame(frame_);
+    return true;
 }
 
 }  // namespace engine

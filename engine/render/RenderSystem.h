@@ -24,8 +24,11 @@ public:
 
     /// Builds the frame at this screen size: passes, lighting, overlay.
     void BuildFrame(FrameList& out, int width, int height);
-    /// Builds the frame at the screen's size and draws it when the GL side is open.
+    /// Builds the frame at the screen's size and draws it when the GL side is open and draws
+    /// every frame.
     void Render() override;
+    /// Builds and draws the frame as the world stands now (screenshots); false without GL.
+    bool DrawNow();
     int Order() const override { return 100; }
     /// The frame the last Render built.
     const FrameList& lastFrame() const { return frame_; }

@@ -122,9 +122,9 @@ void UiSystem::Send(Component* c, const char* what, void (Component::*call)(cons
 }
 
 void UiSystem::DispatchInput() {
-    const auto& events = Input::PendingPointerEvents();
-    if (events.empty()) return;
+    // Every frame, drawn or not: game code reads interface positions (headless runs too).
     Collect(Input::screenWidth(), Input::screenHeight());
+    const auto& events = Input::PendingPointerEvents();
     for (size_t i = 0; i < events.size(); ++i) {
         const PointerEvent ev = events[i];
         if (ev.phase == PointerPhase::Down) {

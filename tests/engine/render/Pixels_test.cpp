@@ -10,6 +10,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Gpu.h"
 #include "engine/render/Lighting.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/ColorOnPress.h"
 #include "engine/ui/RectTransform.h"
@@ -67,6 +68,7 @@ protected:
         tw.Step(3);
     }
     Picture Frame() {
+        EXPECT_TRUE(World::Current().System<RenderSystem>().DrawNow());
         Picture p;
         EXPECT_TRUE(Gpu::ReadFrame(p.width, p.height, p.rgba));
         return p;
@@ -157,6 +159,7 @@ Xvfb -displayfd 3 -screen 0 800x1100x24 -nolisten tcp 3>display 2>/dev/null &
 XPID=$!
 for i in $(seq 50); do [ -s display ] && break; sleep 0.1; done
 export DISPLAY=:$(cat display)
+unset SDL_VIDEODRIVER  # the test runner asks for offscreen; this one wants the X server
 timeout 10 "$2" --scene Showcase --seconds 2 --no-analytics --data-dir . --screenshot w.png 2>log &
 TPID=$!
 # The click lands on the button, 130 px above the window's bottom.
