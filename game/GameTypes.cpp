@@ -10,6 +10,7 @@
 #include "game/player/Player.h"
 #include "game/ragdoll/RagdollTypes.h"
 #include "game/route/RouteTypes.h"
+#include "game/ui/UiGameTypes.h"
 
 namespace game {
 
@@ -22,6 +23,7 @@ void RegisterGameTypes() {
     RegisterRouteTypes();
     RegisterEnemyLookTypes();
     RegisterGameInitializerType();
+    RegisterUiGameTypes();
     Types::Add<Player>("Player");
 }
 
