@@ -3,11 +3,12 @@
 #include "engine/core/Registry.h"
 #include "game/enemies/EnemyTypeControll.h"
 #include "game/frame/EffectsManager.h"
-#include "game/frame/GameInitializer.h"
 #include "game/frame/FrameTypes.h"
+#include "game/frame/GameInitializer.h"
 #include "game/frame/Pool.h"
+#include "game/grapple/Grapple.h"
 #include "game/grapple/IHit.h"
-#include "game/player/Player.h"
+#include "game/player/PlayerTypes.h"
 #include "game/ragdoll/RagdollTypes.h"
 #include "game/route/RouteTypes.h"
 #include "game/ui/UiGameTypes.h"
@@ -24,7 +25,8 @@ void RegisterGameTypes() {
     RegisterEnemyLookTypes();
     RegisterGameInitializerType();
     RegisterUiGameTypes();
-    Types::Add<Player>("Player");
+    RegisterGrappleTypes();
+    RegisterPlayerTypes();
 }
 
 }  // namespace game

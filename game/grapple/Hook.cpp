@@ -1,0 +1,169 @@
+#include "game/grapple/Hook.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "game/frame/Handlers.h"
+#include "game/grapple/IHit.h"
+
+namespace game {
+
+namespace {
+// A shot has arrived once the hook is this close to its target (world units).
+constexpr float kArriveDistance = 1.0f;
+// A fight shot flies at a quarter of the route speed; in a fight the hook returns at an eighth.
+constexpr float kFightShotSpeedFactor = 0.25f;
+constexpr float kFightReturnSpeedFactor = 0.125f;
+
+void MoveTowardsPoint(Transform* node, Vector3 target, float maxDistance) {
+    node->position(MoveTowards(node->position(), target, maxDistance));
+}
+}  // namespace
+
+// --- Hook ----------------------------------------------------------------------------------
+
+void Hook::Start() {
+    // The home rides with the arm: a node beside the hook, under the same parent.
+    GameObject* home = GameObject::Create(gameObject()->name() + "Home");
+    home->transform()->SetParent(transform()->parent(), false);
+    home->transform()->SetPositionAndRotation(transform()->position(), transform()->rotation());
+    _startTransform = home->transform();
+    transform()->position(home->transform()->position());
+    _currentSpeed = _speed;
+    FIghtHandlers::StartFightEvent.Subscribe(this, &Hook::OnStartFight);
+    FIghtHandlers::EndFightEvent.Subscribe(this, &Hook::OnEndFight);
+}
+
+void Hook::OnDestroy() {
+    FIghtHandlers::StartFightEvent.Unsubscribe(this, &Hook::OnStartFight);
+    FIghtHandlers::EndFightEvent.Unsubscribe(this, &Hook::OnEndFight);
+}
+
+void Hook::OnStartFight(Waypoint*) { _currentSpeed = _speed * kFightReturnSpeedFactor; }
+
+void Hook::OnEndFight(Waypoint*) { _currentSpeed = _speed; }
+
+IInHandObject* Hook::InHandObject() const { return _inHandOwner ? _inHandObject : nullptr; }
+
+void Hook::SetHookState(bool value) {
+    if (_openHook) _openHook->SetActive(value);
+    if (_lockedHook) _lockedHook->SetActive(!value);
+}
+
+void Hook::Shoot(Transform* shootTransform) {
+    if (_shoot || _returning) return;
+    _shootTransform = shootTransform;
+    StartCoroutine(CorShootToPoint());
+    _assigned = false;
+    SetHookState(true);
+    HookShootEvent.Raise();
+}
+
+Routine Hook::CorShootToPoint() {
+    _shoot = true;
+    _calm = false;
+    // Keeps following the waypoint's node until the return routine clears `_shoot`.
+    while (_shoot && _shootTransform) {
+        const Vector3 target = _shootTransform->position();
+        MoveTowardsPoint(transform(), target, _speed * Time::deltaTime());
+        if (!_assigned && Distance(transform()->position(), target) <= kArriveDistance) {
+            _assigned = true;
+            HookAssigned.Raise();
+            StartCoroutine(CorReturn(_returnHookDelay));
+        }
+        co_await EndOfFrame{};
+    }
+}
+
+bool Hook::TryShoot(Vector3 shootVecotr, IHit* hit) {
+    if (_shoot || _returning) return false;
+    if (Time::time() < _timeNextShoot) return false;
+    StopAllCoroutines();  // a pending return is dropped
+    StartCoroutine(CorShoot(shootVecotr, hit));
+    HookShootEvent.Raise();
+    SetHookState(true);
+    _timeNextShoot = Time::time() + _shootDelay;
+    return true;
+}
+
+Routine Hook::CorShoot(Vector3 shootVector, IHit* targetHit) {
+    // The target is asked through its component's handle: once that is gone, so is the target.
+    const Ref<Component> targetOwner(dynamic_cast<Component*>(targetHit));
+    auto targetAlive = [&] { return targetHit && targetOwner && targetHit->GetObject(); };
+    _shoot = true;
+    _calm = false;
+    while (true) {
+        Vector3 target = shootVector;
+        if (targetAlive())
+            if (Transform* connect = targetHit->GetConnectTransform()) target = connect->position();
+        MoveTowardsPoint(transform(), target, _speed * kFightShotSpeedFactor * Time::deltaTime());
+        if (Distance(transform()->position(), target) <= kArriveDistance) break;
+        co_await EndOfFrame{};
+    }
+    HookAssigned.Raise();
+    StartCoroutine(CorReturn(0.0f));
+    if (!targetAlive()) co_return;
+    IInHandObject* inHandObject = targetHit->GetInHandObject();
+    if (!inHandObject || !inHandObject->TryConnectToHook(this)) co_return;
+    HookConnectEvent.Raise(inHandObject);
+    _inHandObject = inHandObject;
+    _inHandOwner = dynamic_cast<Component*>(inHandObject);
+}
+
+void Hook::Return() { StartCoroutine(CorReturn(0.0f)); }
+
+Routine Hook::CorReturn(float delay) {
+    co_await WaitForSeconds{delay};
+    if (_calm || _returning) co_await NextFrame{};
+    _returning = true;
+    _shoot = false;
+    while (_returning && _startTransform) {
+        const Vector3 home = _startTransform->position();
+        MoveTowardsPoint(transform(), home, _currentSpeed * Time::deltaTime());
+        if (Equal(transform()->position(), home)) {
+            SetHookState(false);
+            _returning = false;
+            HookIsBackEvent.Raise(InHandObject());
+            _inHandObject = nullptr;
+            _inHandOwner = nullptr;
+            _calm = true;
+            co_return;
+        }
+        co_await EndOfFrame{};
+    }
+}
+
+// --- HookMovment ---------------------------------------------------------------------------
+
+void HookMovment::ShootToPoint(Transform* shootTransform, float speed) {
+    StartCoroutine(CorShootToPoint(shootTransform, speed));
+}
+
+void HookMovment::Return(Transform* startTransform, float currentSpeed) {
+    StartCoroutine(CorReturn(startTransform, currentSpeed));
+}
+
+Routine HookMovment::CorShootToPoint(Ref<Transform> shootTransform, float speed) {
+    while (shootTransform) {
+        MoveTowardsPoint(transform(), shootTransform->position(), speed * Time::deltaTime());
+        if (Distance(transform()->position(), shootTransform->position()) <= kArriveDistance) {
+            PointAssigned.Raise();
+            co_return;
+        }
+        co_await EndOfFrame{};
+    }
+}
+
+Routine HookMovment::CorReturn(Ref<Transform> startTransform, float currentSpeed) {
+    while (startTransform) {
+        Log::Info("returning");
+        MoveTowardsPoint(transform(), startTransform->position(), currentSpeed * Time::deltaTime());
+        if (Equal(transform()->position(), startTransform->position())) {
+            IsBack.Raise();
+            co_return;
+        }
+        co_await EndOfFrame{};
+    }
+}
+
+}  // namespace game
