@@ -90,9 +90,18 @@ namespace {
 constexpr std::size_t kFrameClass = 64;
 constexpr std::size_t kFrameClasses = 64;
 
+// The recycled frames go back to the heap when the program ends.
+struct FramePools {
+    std::vector<void*> pools[kFrameClasses];
+    ~FramePools() {
+        for (auto& pool : pools)
+            for (void* p : pool) ::operator delete(p);
+    }
+};
+
 std::vector<void*>& FramePool(std::size_t cls) {
-    static std::vector<void*> pools[kFrameClasses];
-    return pools[cls];
+    static FramePools all;
+    return all.pools[cls];
 }
 
 }  // namespace
