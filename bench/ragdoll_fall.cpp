@@ -3,7 +3,6 @@
 // none), against the bare Bullet world stepping the same bodies. The body is flung up again every
 // 50 frames so it keeps tumbling instead of coming to rest.
 #include <benchmark/benchmark.h>
-
 #include <btBulletDynamicsCommon.h>
 
 #include <string>
@@ -43,12 +42,14 @@ struct FallingFigure {
         ground->transform()->position({0, -0.5f, 0});
         ground->AddComponent<BoxCollider>()->size({40, 1, 40});
         std::string error;
-        auto* prefab = dynamic_cast<GameObject*>(Assets::Load("prefabs/Figure", std::type_index(typeid(GameObject)), error));
+        auto* prefab =
+            dynamic_cast<GameObject*>(Assets::Load("prefabs/Figure", std::type_index(typeid(GameObject)), error));
         if (!prefab) throw std::runtime_error(error);
         GameObject* figure = Instantiate(prefab, Vector3(0, 0, 0), kIdentity);
         figure->layer(kBodyLayer);
         figure->GetComponent<CapsuleCollider>()->enabled(false);
-        for (Rigidbody* rb : figure->GetComponentsInChildren<Rigidbody>()) rb->gameObject()->AddComponent<game::RagdolledBone>();
+        for (Rigidbody* rb : figure->GetComponentsInChildren<Rigidbody>())
+            rb->gameObject()->AddComponent<game::RagdolledBone>();
         Transform* hips = figure->transform()->Find("Armature/Hips");
         controller = figure->AddComponent<game::RagdollController>();
         controller->_boneToUp = hips->GetComponent<Rigidbody>();

@@ -5,9 +5,9 @@
 namespace game {
 
 void RegisterHitContractTypes() {
-    Types::AddEnum<ShootAction>("ShootAction", {{"ShootGrapple", ShootAction::ShootGrapple},
-                                                {"HitHand", ShootAction::HitHand},
-                                                {"None", ShootAction::None}});
+    Types::AddEnum<ShootAction>(
+        "ShootAction",
+        {{"ShootGrapple", ShootAction::ShootGrapple}, {"HitHand", ShootAction::HitHand}, {"None", ShootAction::None}});
     Types::AddEnum<WeaponShootAction>("WeaponShootAction",
                                       {{"Shoot", WeaponShootAction::Shoot},
                                        {"Throw", WeaponShootAction::Throw},
@@ -27,9 +27,9 @@ void RegisterHitContractTypes() {
                                               {"Shotgun", WeaponType::Shotgun},
                                               {"Knife", WeaponType::Knife},
                                               {"Axe", WeaponType::Axe}});
-    Types::AddEnum<ProjectileType>("ProjectileType", {{"Bullet", ProjectileType::Bullet},
-                                                      {"Knife", ProjectileType::Knife},
-                                                      {"Axe", ProjectileType::Axe}});
+    Types::AddEnum<ProjectileType>(
+        "ProjectileType",
+        {{"Bullet", ProjectileType::Bullet}, {"Knife", ProjectileType::Knife}, {"Axe", ProjectileType::Axe}});
 }
 
 }  // namespace game

@@ -141,9 +141,7 @@ void RagdollController::PushRagdoll(Vector3 diraction) {
     _hips->AddForce(diraction, ForceMode::Impulse);
 }
 
-bool RagdollController::HasAnimator() const {
-    return _animator && !World::Current().IsDestroyPending(_animator.get());
-}
+bool RagdollController::HasAnimator() const { return _animator && !World::Current().IsDestroyPending(_animator.get()); }
 
 void RagdollController::RemoveOwnAnimator() {
     for (Animator* own : gameObject()->GetComponents<Animator>())

@@ -59,11 +59,11 @@ public:
     void FixedUpdate() override;
 
     // Bones
-    Ref<Animator> _animator;  // the one on this object when not set
+    Ref<Animator> _animator;   // the one on this object when not set
     Ref<Rigidbody> _boneToUp;  // leads the stand-up; carries a RagdolledBone
     Ref<Rigidbody> _boneForPush;
     Ref<Rigidbody> _hips;
-    Ref<Transform> _armature;  // root of the bone hierarchy
+    Ref<Transform> _armature;            // root of the bone hierarchy
     float _timeToDeactivateRagdoll = 3;  // game seconds; half of it is the ease-back time
     Ref<CharacterController> _characterController;
     Ref<Transform> _rootTransform;  // placed and turned when the figure stands up

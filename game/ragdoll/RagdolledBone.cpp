@@ -9,9 +9,9 @@ namespace game {
 
 namespace {
 
-constexpr int kBoneLayer = 6;        // living ragdoll bones
-constexpr int kDefaultLayer = 0;     // ground and inert scenery
-constexpr int kStrikeDamage = 50;    // what a ragdolled body deals to what it touches
+constexpr int kBoneLayer = 6;              // living ragdoll bones
+constexpr int kDefaultLayer = 0;           // ground and inert scenery
+constexpr int kStrikeDamage = 50;          // what a ragdolled body deals to what it touches
 constexpr float kDrawToMarkerTime = 1.0f;  // game seconds the leading bone is drawn to its marker
 
 }  // namespace
@@ -24,9 +24,7 @@ void RagdolledBone::Hit(Vector3 fromPosition, bool /*isEnemy*/, int damage, HitA
 
 void RagdolledBone::Throw(Vector3 diraction) { ThrowEvent.Raise(diraction); }
 
-Transform* RagdolledBone::GetConnectTransform() {
-    return _boneForConnect ? _boneForConnect->transform() : transform();
-}
+Transform* RagdolledBone::GetConnectTransform() { return _boneForConnect ? _boneForConnect->transform() : transform(); }
 
 Transform* RagdolledBone::GetTransform() {
     if (!_enemy) return nullptr;

@@ -65,7 +65,9 @@ public:
     /// False while the figure is ragdolled or its enemy is caught; else raises ConnectEvent.
     bool TryConnect(Transform* connector);
 
-    class Enemy* Enemy() const { return _enemy.get(); }
+    class Enemy* Enemy() const {
+        return _enemy.get();
+    }
     int HitDamage() const { return _hitDamage; }
     bool Ragdolled() const { return _ragdolled; }
     RagdolledBone* BoneForConnect() const { return _boneForConnect.get(); }

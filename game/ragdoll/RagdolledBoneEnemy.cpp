@@ -6,15 +6,15 @@
 
 namespace game {
 
-void RagdolledBone::SetEnemy(class Enemy* /*enemy*/) {}                      // _enemy = enemy
-Component* RagdolledBone::EnemyObject() const { return nullptr; }            // _enemy.get()
-IInHandObject* RagdolledBone::EnemyInHand() const { return nullptr; }        // _enemy.get()
+void RagdolledBone::SetEnemy(class Enemy* /*enemy*/) {}                            // _enemy = enemy
+Component* RagdolledBone::EnemyObject() const { return nullptr; }                  // _enemy.get()
+IInHandObject* RagdolledBone::EnemyInHand() const { return nullptr; }              // _enemy.get()
 ShootAction RagdolledBone::EnemyClickAction() const { return ShootAction::None; }  // GetClickAction()
-void RagdolledBone::EnemyConnectAssign() const {}                            // ConnectAssign()
-bool RagdolledBone::EnemyIsAlive() const { return false; }                   // IsAlive()
-bool RagdolledBone::EnemyIsHitable() const { return false; }                 // IsHitable()
-bool RagdolledBone::EnemyIsConnected() const { return false; }               // IsConnected()
-bool RagdolledBone::EnemyIsThrowd() const { return false; }                  // IsThrowd()
-bool RagdolledBone::EnemyIsActivatedHit() const { return false; }            // IsActivatedHit()
+void RagdolledBone::EnemyConnectAssign() const {}                                  // ConnectAssign()
+bool RagdolledBone::EnemyIsAlive() const { return false; }                         // IsAlive()
+bool RagdolledBone::EnemyIsHitable() const { return false; }                       // IsHitable()
+bool RagdolledBone::EnemyIsConnected() const { return false; }                     // IsConnected()
+bool RagdolledBone::EnemyIsThrowd() const { return false; }                        // IsThrowd()
+bool RagdolledBone::EnemyIsActivatedHit() const { return false; }                  // IsActivatedHit()
 
 }  // namespace game

@@ -1,5 +1,7 @@
 // Object pools and the pooled effects: hand-out orders, empty free lists, the element calls each
 // pool makes, and the bounce effect that returns by itself.
+#include "game/frame/Pool.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,7 +11,6 @@
 #include "engine/core/World.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/frame/EffectsManager.h"
-#include "game/frame/Pool.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -50,13 +51,15 @@ protected:
     }
 
     /// A scene with an inactive template and one pool of `poolType` made from it.
-    void LoadPool(const std::string& poolType, int startSize, const std::string& templateComponents =
-                                                                   R"([{"type": "CountingElement"}])") {
+    void LoadPool(const std::string& poolType, int startSize,
+                  const std::string& templateComponents = R"([{"type": "CountingElement"}])") {
         ASSERT_TRUE(world.LoadJson(R"({"name": "Pools", "objects": [
             {"name": "Template", "id": "template", "active": false, "components": )" +
                                    templateComponents + R"(},
-            {"name": "Pool", "components": [{"type": ")" + poolType + R"(", "_elementsPrefab": "#template",
-                                             "_startSize": )" + std::to_string(startSize) + R"(}]}]})"));
+            {"name": "Pool", "components": [{"type": ")" +
+                                   poolType + R"(", "_elementsPrefab": "#template",
+                                             "_startSize": )" +
+                                   std::to_string(startSize) + R"(}]}]})"));
         poolObject = world.Find("Pool");
         world.Step(1, 0.02);
     }

@@ -72,7 +72,8 @@ protected:
         ground->AddComponent<BoxCollider>()->size({40, 1, 40});
 
         std::string error;
-        auto* prefab = dynamic_cast<GameObject*>(Assets::Load("prefabs/Figure", std::type_index(typeid(GameObject)), error));
+        auto* prefab =
+            dynamic_cast<GameObject*>(Assets::Load("prefabs/Figure", std::type_index(typeid(GameObject)), error));
         ASSERT_TRUE(prefab) << error;
         figure = Instantiate(prefab, Vector3(0, 0, 0), kIdentity);
         ASSERT_TRUE(figure);
