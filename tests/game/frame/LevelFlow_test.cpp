@@ -73,6 +73,22 @@ TEST_F(LevelFlow, AFirstLaunchPlaysLevelOneAndAWinThenNextLevelStoresTwo) {
     EXPECT_EQ(reports[1].result, 0);
 }
 
+TEST_F(LevelFlow, ALevelBeyondTheLastSceneComesBackAsTheSameSceneAfterARestart) {
+    PlayerPrefs::SetInt(LevelManager::LevelKey, 7);  // five scenes: drawn with the seed 3
+    ASSERT_TRUE(world.Load("Start"));
+    world.Step(2);
+    std::string drawn = world.world().activeScene()->name;
+    ASSERT_NE(drawn, "Start");
+    world.Step();
+    Tap();
+    LevelHandlers::Defeat();
+    Level()->Restart();
+    engine::Random::value();
+    world.StepSeconds(0.6);
+    EXPECT_EQ(world.world().activeScene()->name, drawn);
+    EXPECT_EQ(LevelManager::Instance->CurrentLevel(), 7);
+}
+
 TEST_F(LevelFlow, AStoredLevelIsWhereTheGameGoesOn) {
     PlayerPrefs::SetInt(LevelManager::LevelKey, 3);
     Launch("RouteAttract");
