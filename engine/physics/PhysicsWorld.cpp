@@ -135,7 +135,7 @@ struct ControllerSweep : btCollisionWorld::ClosestConvexResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        if (n.dot(dir) > -1e-4f) return m_closestHitFraction;
+        if (n.dot(dir) > 1e-3f) return m_closestHitFraction;
         return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
     }
 };
@@ -975,51 +975,64 @@ int PhysicsWorld::MoveController(CharacterController& cc, const Vector3& motion)
     self->setWorldTransform(ToBt(pos, kIdentity));
     ControllerOverlap overlap(self, &collides_, layer);
     dynamics_->contactTest(self, overlap);
-    pos += FromBt(overlap.push);
+    if (!getenv("NOREC")) pos += FromBt(overlap.push);
 
-    int flags = CharacterController::None;
-    Vector3 horizontal(motion.x, 0, motion.z);
+    const float halfHeight = static_cast<const btCapsuleShape*>(shape)->getHalfHeight() + shape->getMargin();
+    const float feet = pos.y - halfHeight;
+    const Vector3 horizontal(motion.x, 0, motion.z);
     const float up = std::max(0.0f, motion.y), down = std::max(0.0f, -motion.y);
-    const float step = SqrMagnitude(horizontal) > 1e-12f ? cc.stepOffset_ : 0.0f;
+    const Vector3 before = pos;
+    int flags = CharacterController::None;
 
-    // 1. Up by the rise of the move plus the step height.
-    float stepUsed = 0;
-    if (up + step > 0) {
-        Swept r = sweep(Vector3(0, up + step, 0));
-        stepUsed = std::max(0.0f, r.moved - up);
-        if (r.hit && r.moved < up) {
-            flags |= CharacterController::Above;
-            addHit(r.collider, r.point, r.normal);
+    // Up by the rise of the move and the step height, across sliding along what is in the way,
+    // then down by the step and the fall of the move. False when the step lands on something
+    // higher than a step (the capsule's round bottom rode up an edge): the move is redone flat.
+    auto run = [&](float step) {
+        flags = CharacterController::None;
+        hitCount = 0;
+        pos = before;
+        float stepUsed = 0;
+        if (up + step > 0) {
+            Swept r = sweep(Vector3(0, up + step, 0));
+            stepUsed = std::max(0.0f, r.moved - up);
+            if (r.hit && r.moved < up) {
+                flags |= CharacterController::Above;
+                addHit(r.collider, r.point, r.normal);
+            }
         }
-    }
-    // 2. Across, sliding along what is in the way.
-    Vector3 remaining = horizontal;
-    for (int iter = 0; iter < 4 && SqrMagnitude(remaining) > 1e-12f; ++iter) {
-        float len = Magnitude(remaining);
-        Swept r = sweep(remaining);
-        if (!r.hit) break;
+        Vector3 remaining = horizontal;
+        for (int iter = 0; iter < 4 && SqrMagnitude(remaining) > 1e-12f; ++iter) {
+            float len = Magnitude(remaining);
+            Swept r = sweep(remaining);
+            if (!r.hit) break;
+            addHit(r.collider, r.point, r.normal);
+            Vector3 n = r.normal;
+            // Touching above the step height is a wall, whatever the slope at the touch (an edge).
+            if (n.y >= cosLimit && r.point.y <= feet + cc.stepOffset_ + 1e-3f) {
+                flags |= CharacterController::Below;
+            } else {
+                flags |= CharacterController::Sides;
+                // A wall blocks without lifting the capsule.
+                Vector3 flat(n.x, 0, n.z);
+                if (SqrMagnitude(flat) > 1e-8f) n = Normalize(flat);
+            }
+            Vector3 left = remaining * (1.0f - r.moved / len);
+            remaining = left - n * Dot(left, n);
+        }
+        // The probe reaches two skins further, so that standing a skin above the ground counts.
+        float drop = stepUsed + down;
+        if (drop <= 0) return true;
+        Swept r = sweep(Vector3(0, -(drop + 2 * cc.skinWidth_), 0));
+        if (!r.hit) {
+            pos.y += 2 * cc.skinWidth_;
+            return true;
+        }
         addHit(r.collider, r.point, r.normal);
-        Vector3 n = r.normal;
-        if (n.y >= cosLimit) {
-            flags |= CharacterController::Below;
-        } else {
-            flags |= CharacterController::Sides;
-            // Too steep to walk: it blocks like a wall, without lifting the capsule.
-            Vector3 flat(n.x, 0, n.z);
-            if (SqrMagnitude(flat) > 1e-8f) n = Normalize(flat);
-        }
-        Vector3 left = remaining * (1.0f - r.moved / len);
-        remaining = left - n * Dot(left, n);
-    }
-    // 3. Down by the step taken and the fall of the move.
-    float drop = stepUsed + down;
-    if (drop > 0) {
-        Swept r = sweep(Vector3(0, -drop, 0));
-        if (r.hit) {
-            addHit(r.collider, r.point, r.normal);
-            flags |= CharacterController::Below;
-        }
-    }
+        flags |= CharacterController::Below;
+        return stepUsed <= 0 || (r.normal.y >= cosLimit && r.point.y <= feet + cc.stepOffset_ + 1e-3f);
+    };
+    bool stepping = SqrMagnitude(horizontal) > 1e-12f && cc.stepOffset_ > 0;
+    if (!run(stepping ? cc.stepOffset_ : 0.0f)) run(0.0f);
 
     SetWorldPose(t, pos - offset, pose.rotation);
     self->setWorldTransform(ToBt(pos, kIdentity));

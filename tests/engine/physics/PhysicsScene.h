@@ -27,7 +27,7 @@ public:
     };
     std::vector<Entry> entries;
     Collision lastCollision;
-    ControllerColliderHit lastHit;
+    std::vector<ControllerColliderHit> hits;
 
     int Count(const std::string& what, const std::string& other = "") const {
         int n = 0;
@@ -48,7 +48,7 @@ public:
     }
     void OnCollisionExit(const Collision& c) override { Note("CollisionExit", c.collider); }
     void OnControllerColliderHit(const ControllerColliderHit& h) override {
-        lastHit = h;
+        hits.push_back(h);
         Note("Hit", h.collider);
     }
 
