@@ -66,8 +66,8 @@ void LevelResultSender::SendFinishLevel(LevelResult result) {
     Log::Info("Level end: " + std::to_string(_levelId) + " Result: " + LogName(result) +
               " Playtime: " + Decimal(playTime));
     if (Publisher* publisher = Publisher::Instance())
-        publisher->LevelFinished(LevelIdText(_levelId), static_cast<int>(result), static_cast<int>(std::trunc(playTime)),
-                                 "", "", "");
+        publisher->LevelFinished(LevelIdText(_levelId), static_cast<int>(result),
+                                 static_cast<int>(std::trunc(playTime)), "", "", "");
 }
 
 // --- CurrentLevel --------------------------------------------------------------------------

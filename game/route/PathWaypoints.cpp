@@ -83,7 +83,8 @@ void ShootPoint::EndWay() {
 }
 
 Vector3 ShootPoint::GetLookTransform() {
-    if (_viewMode == ViewMode::ToWayAlign && IsCurve(_flyPoints)) return LookTarget(CurveDirection(_flyPoints, _currentT));
+    if (_viewMode == ViewMode::ToWayAlign && IsCurve(_flyPoints))
+        return LookTarget(CurveDirection(_flyPoints, _currentT));
     return LookTarget(kLookDontRotate);
 }
 

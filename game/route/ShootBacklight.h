@@ -14,8 +14,8 @@ public:
     /// Hides the image and stops both routines; the scale stays where it is.
     void Deactivate();
 
-    Ref<GameObject> _blinkImage;       // set in the scene
-    float _minScale = 0.00512886f;     // the smallest size it shrinks to
+    Ref<GameObject> _blinkImage;    // set in the scene
+    float _minScale = 0.00512886f;  // the smallest size it shrinks to
     bool _isActive = false;
 
 private:

@@ -16,7 +16,14 @@ class ShootBacklight;
 class Waypoint : public Component {
 public:
     enum class WaypointType { ShootPoint = 0, AttractPoint = 1, WalkPoiint = 2, FightPoint = 3, AttractEnemyPoint = 4 };
-    enum class ViewMode { ToNextPoint = 0, ToCurrentPoint = 1, ToCustomPoint = 2, ToWayAlign = 3, Forward = 4, DontRotate = 5 };
+    enum class ViewMode {
+        ToNextPoint = 0,
+        ToCurrentPoint = 1,
+        ToCustomPoint = 2,
+        ToWayAlign = 3,
+        Forward = 4,
+        DontRotate = 5
+    };
     enum class MoveFunction { MoveTowards = 0, Lerp = 1 };
 
     /// Look targets that are not points: turn towards the world's forward, or do not turn.
@@ -82,8 +89,8 @@ public:
 
     void Awake() override;
 
-    bool _fillPoints = false;                // set in the scene
-    std::vector<Ref<Waypoint>> _waypoints;   // route order; empty unless `_fillPoints`
+    bool _fillPoints = false;               // set in the scene
+    std::vector<Ref<Waypoint>> _waypoints;  // route order; empty unless `_fillPoints`
 
 private:
     void UpdatePoints();

@@ -2,16 +2,15 @@
 // route levels whose body follows the route by itself), read through its report, analytics log,
 // stored progress and log.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -48,8 +47,8 @@ protected:
     /// Runs the program with these taps ("T X Y" lines) and extra flags; returns its exit code.
     int Run(const std::string& taps, const std::string& flags) {
         std::ofstream(dir_ / "taps.txt") << taps;
-        std::string command = std::string(TETHERLINE_BINARY) + " --headless --assets " + kTestAssets +
-                              " --taps " + (dir_ / "taps.txt").string() + " --report " + (dir_ / "report.json").string() +
+        std::string command = std::string(TETHERLINE_BINARY) + " --headless --assets " + kTestAssets + " --taps " +
+                              (dir_ / "taps.txt").string() + " --report " + (dir_ / "report.json").string() +
                               " --data-dir " + (dir_ / "data").string() + " --log " + (dir_ / "log.txt").string() +
                               " " + flags + " 2>/dev/null";
         int status = std::system(command.c_str());

@@ -1,11 +1,12 @@
 // The tap reader: at most one click per click delay of real time, at every time scale.
+#include "game/frame/CliclReader.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "game/frame/CliclReader.h"
 #include "game/frame/Handlers.h"
 #include "tests/game/frame/FrameFixture.h"
 

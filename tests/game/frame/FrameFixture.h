@@ -2,13 +2,12 @@
 // What the level-frame tests share: a headless world on the test assets, a publisher that keeps the
 // reports it is sent, and the static values a test may change, restored when it ends.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "engine/app/RunState.h"
 #include "engine/core/Loader.h"

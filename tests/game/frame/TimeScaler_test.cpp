@@ -1,10 +1,11 @@
 // The time-scale tween: a fixed step per frame, the latest request wins, one controller per scene.
+#include "game/frame/TimeScaler.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "game/frame/FlySettings.h"
-#include "game/frame/TimeScaler.h"
 #include "tests/game/frame/FrameFixture.h"
 
 namespace {

@@ -1,4 +1,6 @@
 // The path kinds: where each ends, how fast it advances, and what it does when the hook connects.
+#include "game/route/PathWaypoints.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -7,7 +9,6 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "game/frame/Handlers.h"
-#include "game/route/PathWaypoints.h"
 #include "game/route/ShootBacklight.h"
 #include "tests/support/TestWorld.h"
 

@@ -134,23 +134,22 @@ TEST_P(LookTarget, IsThePointOfTheModeOrASentinel) {
 }
 
 using VM = Waypoint::ViewMode;
-INSTANTIATE_TEST_SUITE_P(
-    Modes, LookTarget,
-    ::testing::Values(LookCase{"Shoot", VM::ToNextPoint, "Custom", {1, 2, 3}},
-                      LookCase{"Shoot", VM::ToCurrentPoint, "Custom", {0, 2, 5}},
-                      LookCase{"Shoot", VM::ToCustomPoint, "Custom", {7, 8, 9}},
-                      // At t = 0 the curve's direction: 3 (p1 - p0).
-                      LookCase{"Shoot", VM::ToWayAlign, "Custom", {0, 9, 6}},
-                      LookCase{"Shoot", VM::Forward, "Custom", {0, 0, 1}},
-                      LookCase{"Shoot", VM::DontRotate, "Custom", {0, 0, 0}},
-                      // A custom point at the world origin reads as "do not turn".
-                      LookCase{"Shoot", VM::ToCustomPoint, "Origin", Waypoint::kLookDontRotate},
-                      LookCase{"Attract", VM::ToNextPoint, "Custom", {0, 2, 5}},
-                      LookCase{"Attract", VM::ToCurrentPoint, "Custom", {1, 2, 3}},
-                      LookCase{"Attract", VM::ToWayAlign, "Custom", {1, 2, 3}},
-                      LookCase{"Attract", VM::ToCustomPoint, "Custom", {7, 8, 9}},
-                      LookCase{"Attract", VM::Forward, "Custom", Waypoint::kLookForward},
-                      LookCase{"Attract", VM::DontRotate, "Custom", {0, 0, 0}}));
+INSTANTIATE_TEST_SUITE_P(Modes, LookTarget,
+                         ::testing::Values(LookCase{"Shoot", VM::ToNextPoint, "Custom", {1, 2, 3}},
+                                           LookCase{"Shoot", VM::ToCurrentPoint, "Custom", {0, 2, 5}},
+                                           LookCase{"Shoot", VM::ToCustomPoint, "Custom", {7, 8, 9}},
+                                           // At t = 0 the curve's direction: 3 (p1 - p0).
+                                           LookCase{"Shoot", VM::ToWayAlign, "Custom", {0, 9, 6}},
+                                           LookCase{"Shoot", VM::Forward, "Custom", {0, 0, 1}},
+                                           LookCase{"Shoot", VM::DontRotate, "Custom", {0, 0, 0}},
+                                           // A custom point at the world origin reads as "do not turn".
+                                           LookCase{"Shoot", VM::ToCustomPoint, "Origin", Waypoint::kLookDontRotate},
+                                           LookCase{"Attract", VM::ToNextPoint, "Custom", {0, 2, 5}},
+                                           LookCase{"Attract", VM::ToCurrentPoint, "Custom", {1, 2, 3}},
+                                           LookCase{"Attract", VM::ToWayAlign, "Custom", {1, 2, 3}},
+                                           LookCase{"Attract", VM::ToCustomPoint, "Custom", {7, 8, 9}},
+                                           LookCase{"Attract", VM::Forward, "Custom", Waypoint::kLookForward},
+                                           LookCase{"Attract", VM::DontRotate, "Custom", {0, 0, 0}}));
 
 class Highlight : public ::testing::Test {
 protected:
