@@ -1,11 +1,13 @@
 #include "engine/app/Program.h"
 #include "game/GameTypes.h"
+#include "game/bot/Autoplay.h"
 #include "game/frame/LevelManager.h"
 
 int main(int argc, char** argv) {
     engine::ProgramConfig config;
     config.registerGameTypes = &game::RegisterGameTypes;
     config.setLaunchLevel = [](int level) { game::LevelManager::LaunchLevelOverride = level; };
+    config.startAutoplay = [](bool untilFinished) { game::Autoplay::Launch(untilFinished); };
     config.sourceAssets = TETHERLINE_SOURCE_ASSETS;
     return engine::RunProgram(argc, argv, config);
 }

@@ -40,6 +40,7 @@ std::string HelpText() {
            "  --level N              a test launch of level N: plays it and stores nothing\n"
            "  --taps FILE            scripted presses: lines 'T X Y' or 'T @Name' (T real seconds)\n"
            "  --seconds S            stop after S seconds of real time\n"
+           "  --autoplay             a built-in player taps through the levels (with --until-finished: one result)\n"
            "  --until-finished       stop 1 s of real time after the level is won or lost\n"
            "  --report FILE          write a JSON report at exit\n"
            "  --log FILE             write every log line to FILE\n"
@@ -64,6 +65,7 @@ bool ParseCommandLine(int argc, char** argv, ProgramOptions& o, std::string& err
         else if (a == "--headless") o.headless = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--until-finished") o.untilFinished = true;
+        else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--no-analytics") o.noAnalytics = true;
         else if (a == "--check-scenes") o.checkScenes = true;
         else if (a == "--fps") {

@@ -235,6 +235,7 @@ int RunChecked(int argc, char** argv, const ProgramConfig& config) {
             std::fprintf(stderr, "tetherline: the first scene did not load (see the error above)\n");
             return 2;
         }
+        if (o.autoplay && config.startAutoplay) config.startAutoplay(o.untilFinished);
         TapScript script(std::move(taps));
         Run run(o, world, script, display.get());
         if (o.headless) run.Headless();

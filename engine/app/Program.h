@@ -13,6 +13,8 @@ struct ProgramConfig {
     std::function<void(int)> setLaunchLevel;
     /// The assets folder of the source tree the program was built from ("" when unknown).
     std::string sourceAssets;
+    /// Starts the built-in player of --autoplay, after the first scene loaded.
+    std::function<void(bool untilFinished)> startAutoplay;
 };
 
 /// Runs the program; returns the exit code (0 finished, 2 bad command line or input file,
