@@ -16,9 +16,10 @@ struct SlotTable {
     uint64_t nextId = 1;
 };
 
+// Never destroyed: objects held by other statics may outlive every ordinary static.
 SlotTable& Table() {
-    static SlotTable t;
-    return t;
+    static SlotTable* t = new SlotTable();
+    return *t;
 }
 
 }  // namespace
