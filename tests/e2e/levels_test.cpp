@@ -1,0 +1,139 @@
+// The real program, headless, on the real levels: the autoplay wins each of them, and the level
+// loop (start, aim timeout, result button, progress) behaves as a player sees it.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Levels : public ::testing::Test {
+protected:
+    Levels() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() /
+               ("tetherline_levels_" + std::to_string(::getpid()) + "_" + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "data");
+    }
+    ~Levels() override { fs::remove_all(dir_); }
+
+    int Run(const std::string& taps, const std::string& flags) {
+        std::ofstream(dir_ / "taps.txt") << taps;
+        std::string command = std::string(TETHERLINE_BINARY) + " --headless --assets " TETHERLINE_ASSETS +
+                              " --taps " + (dir_ / "taps.txt").string() + " --report " + (dir_ / "report.json").string() +
+                              " --data-dir " + (dir_ / "data").string() + " --log " + (dir_ / "log.txt").string() +
+                              " " + flags + " 2>/dev/null";
+        int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    Json Report() const { return Json::parse(ReadText(dir_ / "report.json")); }
+    std::vector<Json> Analytics() const {
+        std::vector<Json> lines;
+        std::ifstream in(dir_ / "data" / "analytics.jsonl");
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty()) lines.push_back(Json::parse(line));
+        return lines;
+    }
+    Json Prefs() const {
+        fs::path file = dir_ / "data" / "prefs.json";
+        return fs::exists(file) ? Json::parse(ReadText(file)) : Json::object();
+    }
+    int LogLines(const std::string& fragment) const {
+        std::istringstream log(ReadText(dir_ / "log.txt"));
+        int n = 0;
+        for (std::string line; std::getline(log, line);) n += line.find(fragment) != std::string::npos;
+        return n;
+    }
+    std::vector<Json> Finished() const {
+        std::vector<Json> out;
+        for (const Json& line : Analytics())
+            if (line["event"] == "level_finished") out.push_back(line);
+        return out;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(Levels, TheAutoplayWinsEachLevel) {
+    for (int level = 1; level <= 3; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        ASSERT_EQ(Run("", "--autoplay --until-finished --seconds 60 --level " + std::to_string(level)), 0);
+        EXPECT_EQ(Report()["scene"], "Level" + std::to_string(level));
+        EXPECT_EQ(Report()["result"], "win");
+        ASSERT_EQ(Finished().size(), 1u);
+        EXPECT_EQ(Finished()[0]["result"], 0);
+        fs::remove(dir_ / "data" / "analytics.jsonl");
+    }
+}
+
+TEST_F(Levels, WithoutATapNoLevelStartsAndNothingIsReported) {
+    ASSERT_EQ(Run("", "--seconds 3"), 0);
+    EXPECT_EQ(Report()["scene"], "Level1");
+    EXPECT_EQ(Report()["result"], "none");
+    EXPECT_TRUE(Analytics().empty());
+}
+
+TEST_F(Levels, ALevelStartedAndNeverTappedAgainIsLostByTheAimTimeout) {
+    ASSERT_EQ(Run("1.0 270 480\n", "--until-finished --seconds 30 --level 2"), 0);
+    EXPECT_EQ(Report()["result"], "lose");
+    auto finished = Finished();
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0]["result"], 1);
+    // The program stops 1 s of real time after the result; the level began with the tap at 1 s.
+    double played = Report()["real_time"].get<double>() - 1.0 - 1.0;
+    EXPECT_NEAR(finished[0]["time"].get<int>(), played, 1.0);
+}
+
+TEST_F(Levels, AWinAndThenContinueStoresTheNextLevelAndLoadsIt) {
+    ASSERT_EQ(Run("", "--autoplay --seconds 14"), 0);
+    EXPECT_EQ(Prefs()["CurrentLevel"], 2);
+    EXPECT_EQ(Report()["scene"], "Level2");
+    EXPECT_EQ(LogLines("Level start: 1"), 1);
+}
+
+TEST_F(Levels, ADefeatAndThenRestartLoadsTheSameLevelWithoutASecondReport) {
+    // Lost at about 8 s; the button at 10.5 s reloads after the 1 s delay; the new level's first tap.
+    ASSERT_EQ(Run("1.0 270 480\n10.5 @ContinueButton\n13.0 270 480\n", "--seconds 13.5 --level 2"), 0);
+    EXPECT_EQ(Report()["scene"], "Level2");
+    EXPECT_EQ(LogLines("Level start: 2"), 2) << "only a reloaded level starts again";
+    ASSERT_EQ(Finished().size(), 1u) << "the restart after a reported defeat sends nothing more";
+    EXPECT_EQ(Finished()[0]["result"], 1);
+}
+
+TEST_F(Levels, ATestLaunchStoresNothing) {
+    ASSERT_EQ(Run("", "--autoplay --seconds 16 --level 2"), 0);
+    EXPECT_FALSE(Prefs().contains("CurrentLevel"));
+    EXPECT_EQ(LogLines("Level end: 2 Result: win"), 1);
+}
+
+TEST_F(Levels, LevelsBeyondTheLastSceneAreDrawnFromTheSeedTheSameEveryTime) {
+    std::vector<std::string> scenes;
+    for (int level : {4, 5, 4, 9}) {
+        std::ofstream(dir_ / "data" / "prefs.json") << "{\"CurrentLevel\": " << level << "}\n";
+        ASSERT_EQ(Run("", "--seconds 0.5"), 0);
+        scenes.push_back(Report()["scene"]);
+        EXPECT_EQ(Report()["level_id"], "level_" + std::to_string(level));
+        EXPECT_TRUE(scenes.back() == "Level1" || scenes.back() == "Level2" || scenes.back() == "Level3") << scenes.back();
+    }
+    EXPECT_EQ(scenes[0], scenes[2]);
+}
+
+}  // namespace
