@@ -150,7 +150,11 @@ TEST(EventsFromData, AButtonsActionListCallsTheMethodsNamedInTheScene) {
                 {"type": "ColorOnPress", "clickedColor": [1, 0, 0, 1],
                  "onClick": [{"target": "#sparks", "component": "ParticleSystem", "method": "Emit", "arg": 5}]}]}]}]})"));
     tw.Step();
-    tw.Tap(270, 480);
+    tw.Press(270, 480);
+    tw.Step();
+    EXPECT_EQ(tw.Find("Button")->GetComponent<Image>()->color(), tw.Find("Button")->GetComponent<ColorOnPress>()->pressedColor)
+        << "held";
+    tw.Release(270, 480);
     tw.Step();
     EXPECT_EQ(tw.Find("Sparks")->GetComponent<ParticleSystem>()->particleCount(), 5);
     EXPECT_EQ(tw.Find("Button")->GetComponent<Image>()->color(), Color(1, 0, 0, 1));
