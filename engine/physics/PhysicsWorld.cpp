@@ -198,6 +198,14 @@ PhysicsWorld::PhysicsWorld() : bt_(std::make_unique<Bullet>()) {
     // Ragdoll chains hold together and keep to their limits with more solver passes than
     // Bullet's default of 10.
     dynamics_->getSolverInfo().m_numIterations = kSolverIterations;
+    // Room for a full fight's contacts, so that steps do not allocate as contacts come and go.
+    pairs_.reserve(512);
+    previous_.reserve(512);
+    events_.reserve(1024);
+    contacts_.reserve(2048);
+    collision_.contacts.reserve(8);
+    dirty_.reserve(64);
+    flushing_.reserve(64);
 
     std::string file = Assets::FileFor("physics.json");
     std::ifstream in(file);

@@ -54,7 +54,7 @@ public:
     /// Physics steps run since the world was made.
     int stepCount() const { return steps_; }
     /// Number of trigger and collision pairs in contact after the last step.
-    int contactPairCount() const { return static_cast<int>(pairs_.size()); }
+    int contactPairCount() const { return static_cast<int>(previous_.size()); }
     btDiscreteDynamicsWorld& bullet() { return *dynamics_; }
 
     // --- used by the physics components ------------------------------------------------

@@ -1,0 +1,210 @@
+// The physics adapter against bare Bullet: 8 enemy figures of 11 jointed bones each fall as
+// ragdolls onto the ground while 30 small fast bodies (15 solid, 15 trigger pellets, 25 units
+// per second) fly into them, for 10 s of game time (500 steps of 0.02 s). Each iteration steps
+// our PhysicsWorld (poses synced both ways, contact callbacks dispatched to a counting component
+// on every body) and then a bare btDiscreteDynamicsWorld holding copies of the same bodies,
+// shapes, joints and layer filter, from the same start. Reported per step:
+//   adapter_us, bare_us     microseconds per step of each
+//   ratio                   adapter / bare (target: below 1.3)
+//   allocs_per_step         operator new calls per adapter step (target: 0 in steady state)
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "bench/AllocationCounter.h"
+#include "engine/core/Assets.h"
+#include "engine/core/World.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "tests/support/TestWorld.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kStep = 0.02f;
+constexpr int kSteps = 500;
+constexpr int kFigures = 8;
+constexpr int kFastBodies = 30;
+constexpr int kBoneLayer = 6;
+constexpr int kProjectileLayer = 10;
+
+/// Hears every contact, as the game's bones and projectiles do.
+class ContactCounter : public Component {
+public:
+    long calls = 0;
+    void OnTriggerEnter(Collider*) override { ++calls; }
+    void OnTriggerStay(Collider*) override { ++calls; }
+    void OnTriggerExit(Collider*) override { ++calls; }
+    void OnCollisionEnter(const Collision& c) override { calls += static_cast<long>(c.contacts.size()); }
+    void OnCollisionStay(const Collision& c) override { calls += static_cast<long>(c.contacts.size()); }
+    void OnCollisionExit(const Collision&) override { ++calls; }
+};
+
+struct AdapterScene {
+    testing_support::TestWorld tw;
+    PhysicsWorld* physics = nullptr;
+
+    AdapterScene() {
+        tw.world().NewScene("bench");
+        physics = &tw.world().System<PhysicsWorld>();
+        GameObject* ground = GameObject::Create("Ground");
+        ground->transform()->position({0, -0.5f, 0});
+        ground->AddComponent<BoxCollider>()->size({60, 1, 60});
+        std::string error;
+        auto* prefab =
+            dynamic_cast<GameObject*>(Assets::Load("prefabs/Figure", std::type_index(typeid(GameObject)), error));
+        if (!prefab) throw std::runtime_error(error);
+        for (int i = 0; i < kFigures; ++i) {
+            Vector3 at(static_cast<float>(i % 4) * 1.5f - 2.25f, 0.6f + 0.3f * static_cast<float>(i % 3),
+                       static_cast<float>(i / 4) * 1.5f);
+            GameObject* figure = Instantiate(prefab, at, Euler(0, 40.0f * static_cast<float>(i), 0));
+            figure->GetComponent<CharacterController>()->enabled(false);
+            figure->GetComponent<CapsuleCollider>()->enabled(false);
+            // What the ragdoll controller does when a figure is struck.
+            for (Rigidbody* rb : figure->GetComponentsInChildren<Rigidbody>()) {
+                rb->GetComponent<Collider>()->isTrigger(false);
+                rb->isKinematic(false);
+                rb->useGravity(true);
+                rb->gameObject()->AddComponent<ContactCounter>();
+            }
+        }
+        for (int i = 0; i < kFastBodies; ++i) {
+            GameObject* shot = GameObject::Create("Shot" + std::to_string(i));
+            shot->layer(kProjectileLayer);
+            float a = static_cast<float>(i) * 0.21f;
+            shot->transform()->position({std::sin(a) * 6, 0.4f + 0.05f * static_cast<float>(i % 10), std::cos(a) * 6});
+            auto* sphere = shot->AddComponent<SphereCollider>();
+            sphere->radius(0.03f);
+            sphere->isTrigger(i % 2 == 1);
+            auto* rb = shot->AddComponent<Rigidbody>();
+            rb->mass(0.05f);
+            rb->useGravity(i % 2 == 0);
+            rb->velocity(Vector3(-std::sin(a), 0, -std::cos(a)) * 25.0f);
+            shot->AddComponent<ContactCounter>();
+        }
+        physics->Flush();
+    }
+};
+
+/// The same bodies, shapes and joints in a world of Bullet's own, filtered by the same layers.
+struct BareScene {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    std::vector<std::unique_ptr<btTypedConstraint>> joints;
+
+    explicit BareScene(PhysicsWorld& from) {
+        btDiscreteDynamicsWorld& src = from.bullet();
+        world.setGravity(src.getGravity());
+        world.getSolverInfo().m_numIterations = src.getSolverInfo().m_numIterations;
+        std::vector<std::pair<const btRigidBody*, btRigidBody*>> copies;
+        for (int i = 0; i < src.getNumCollisionObjects(); ++i) {
+            btCollisionObject* o = src.getCollisionObjectArray()[i];
+            int layer = o->getUserIndex();
+            int group = 1 << layer, mask = 0;
+            for (int other = 0; other < 32; ++other)
+                if (from.LayersCollide(layer, other)) mask |= 1 << other;
+            if (btRigidBody* rb = btRigidBody::upcast(o)) {
+                btVector3 inertia(0, 0, 0);
+                float mass = rb->getInvMass() > 0 ? 1.0f / rb->getInvMass() : 0.0f;
+                if (mass > 0) rb->getCollisionShape()->calculateLocalInertia(mass, inertia);
+                btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, rb->getCollisionShape(), inertia);
+                info.m_startWorldTransform = rb->getWorldTransform();
+                info.m_linearDamping = rb->getLinearDamping();
+                info.m_angularDamping = rb->getAngularDamping();
+                info.m_friction = rb->getFriction();
+                auto copy = std::make_unique<btRigidBody>(info);
+                copy->setCollisionFlags(rb->getCollisionFlags());
+                copy->setLinearVelocity(rb->getLinearVelocity());
+                copy->setCcdMotionThreshold(rb->getCcdMotionThreshold());
+                copy->setCcdSweptSphereRadius(rb->getCcdSweptSphereRadius());
+                copy->setSleepingThresholds(rb->getLinearSleepingThreshold(), rb->getAngularSleepingThreshold());
+                world.addRigidBody(copy.get(), group, mask);
+                copy->setGravity(rb->getGravity());
+                copies.emplace_back(rb, copy.get());
+                objects.push_back(std::move(copy));
+            } else {
+                auto copy = std::make_unique<btCollisionObject>();
+                copy->setCollisionShape(o->getCollisionShape());
+                copy->setWorldTransform(o->getWorldTransform());
+                copy->setCollisionFlags(o->getCollisionFlags());
+                copy->setFriction(o->getFriction());
+                world.addCollisionObject(copy.get(), group, mask);
+                objects.push_back(std::move(copy));
+            }
+        }
+        auto copyOf = [&](const btRigidBody& rb) -> btRigidBody& {
+            for (auto& [a, b] : copies)
+                if (a == &rb) return *b;
+            throw std::runtime_error("joint body not copied");
+        };
+        for (int i = 0; i < src.getNumConstraints(); ++i) {
+            auto* c = static_cast<btConeTwistConstraint*>(src.getConstraint(i));
+            auto copy = std::make_unique<btConeTwistConstraint>(copyOf(c->getRigidBodyA()), copyOf(c->getRigidBodyB()),
+                                                                c->getAFrame(), c->getBFrame());
+            copy->setLimit(c->getSwingSpan1(), c->getSwingSpan2(), c->getTwistSpan());
+            world.addConstraint(copy.get(), true);
+            joints.push_back(std::move(copy));
+        }
+    }
+    ~BareScene() {
+        for (auto& j : joints) world.removeConstraint(j.get());
+        for (auto& o : objects) world.removeCollisionObject(o.get());
+    }
+};
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void BM_PhysicsWorld(benchmark::State& state) {
+    double adapter = 0, bare = 0;
+    long allocs = 0, steadySteps = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_unique<AdapterScene>();
+        auto copy = std::make_unique<BareScene>(*scene->physics);
+        state.ResumeTiming();
+
+        auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kSteps; ++i) {
+            // The first second fills Bullet's and our buffers; count allocations after it.
+            long before = bench_alloc::count.load();
+            scene->physics->PhysicsStep(kStep);
+            if (i >= 50) {
+                allocs += bench_alloc::count.load() - before;
+                ++steadySteps;
+            }
+        }
+        auto t1 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kSteps; ++i) copy->world.stepSimulation(kStep, 0, kStep);
+        auto t2 = std::chrono::steady_clock::now();
+        adapter += Seconds(t1 - t0);
+        bare += Seconds(t2 - t1);
+
+        state.PauseTiming();
+        copy.reset();
+        scene.reset();
+        state.ResumeTiming();
+    }
+    double runs = static_cast<double>(state.iterations()) * kSteps;
+    state.counters["adapter_us"] = adapter / runs * 1e6;
+    state.counters["bare_us"] = bare / runs * 1e6;
+    state.counters["ratio"] = bare > 0 ? adapter / bare : 0;
+    state.counters["allocs_per_step"] = steadySteps ? static_cast<double>(allocs) / steadySteps : 0;
+}
+BENCHMARK(BM_PhysicsWorld)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
