@@ -20,6 +20,8 @@ TEST_F(SettingsTest, TheGamesLayerSetUpLoads) {
     EXPECT_TRUE(p.LayersCollide(6, 10)) << "projectiles strike bones";
     EXPECT_FALSE(p.LayersCollide(6, 9)) << "dead bodies no longer strike the living";
     EXPECT_FALSE(p.LayersCollide(10, 10)) << "a shotgun's pellets do not meet each other";
+    EXPECT_FALSE(p.LayersCollide(12, 6)) << "a figure's walking capsule leaves its own ragdoll alone";
+    EXPECT_TRUE(p.LayersCollide(12, 0)) << "figures walk on the ground";
 }
 
 TEST(PhysicsSettings, AMissingFileLetsEveryLayerCollideWithOneInfoLine) {
