@@ -9,131 +9,10 @@
 #include "engine/core/Loader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
+#include "engine/core/RoutineScheduler.h"
 #include "engine/core/Time.h"
 
 namespace engine {
-
-// --- routines ------------------------------------------------------------------------------
-
-struct RoutineRecord {
-    Routine::Handle handle = nullptr;
-    Component* owner = nullptr;
-    uint32_t index = 0;
-    uint32_t serial = 0;
-    WaitKind kind = WaitKind::None;
-    double until = 0;
-    int frame = 0;
-    bool running = false;
-    bool dead = false;
-};
-
-struct World::Scheduler {
-    std::vector<std::unique_ptr<RoutineRecord>> records{};
-    std::vector<uint32_t> free;
-    uint32_t nextSerial = 1;
-    std::vector<Coroutine> frameWaits;  // next frame, game seconds, real seconds, in wait order
-    std::vector<Coroutine> fixedWaits;
-    std::vector<Coroutine> endWaits;
-    int live = 0;
-
-    RoutineRecord* Get(Coroutine c) {
-        if (c.index >= records.size()) return nullptr;
-        RoutineRecord* r = records[c.index].get();
-        return r && r->serial == c.serial && r->handle ? r : nullptr;
-    }
-    RoutineRecord* Allocate() {
-        uint32_t index;
-        if (free.empty()) {
-            index = static_cast<uint32_t>(records.size());
-            records.push_back(std::make_unique<RoutineRecord>());
-        } else {
-            index = free.back();
-            free.pop_back();
-        }
-        RoutineRecord* r = records[index].get();
-        *r = RoutineRecord{};
-        r->index = index;
-        r->serial = nextSerial++;
-        ++live;
-        return r;
-    }
-    void Release(RoutineRecord* r) {
-        if (r->handle) r->handle.destroy();
-        r->handle = nullptr;
-        r->owner = nullptr;
-        r->serial = 0;
-        free.push_back(r->index);
-        --live;
-    }
-    std::vector<Coroutine>& ListFor(WaitKind k) {
-        switch (k) {
-            case WaitKind::NextFixedStep: return fixedWaits;
-            case WaitKind::EndOfFrame: return endWaits;
-            default: return frameWaits;
-        }
-    }
-};
-
-void Routine::promise_type::unhandled_exception() {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        Log::Error(std::string("a timed routine stopped on an error: ") + e.what());
-    } catch (...) {
-        Log::Error("a timed routine stopped on an unknown error");
-    }
-}
-
-namespace {
-
-// Size classes of 64 bytes up to 4 KiB; frames are recycled, never returned to the heap.
-constexpr std::size_t kFrameClass = 64;
-constexpr std::size_t kFrameClasses = 64;
-
-// The recycled frames go back to the heap when the program ends.
-struct FramePools {
-    std::vector<void*> pools[kFrameClasses];
-    ~FramePools() {
-        for (auto& pool : pools)
-            for (void* p : pool) ::operator delete(p);
-    }
-};
-
-std::vector<void*>& FramePool(std::size_t cls) {
-    static FramePools all;
-    return all.pools[cls];
-}
-
-}  // namespace
-
-void* AllocateRoutineFrame(std::size_t size) {
-    std::size_t cls = (size + kFrameClass - 1) / kFrameClass;
-    if (cls >= kFrameClasses) return ::operator new(size);
-    auto& pool = FramePool(cls);
-    if (!pool.empty()) {
-        void* p = pool.back();
-        pool.pop_back();
-        return p;
-    }
-    return ::operator new(cls * kFrameClass);
-}
-
-void FreeRoutineFrame(void* p, std::size_t size) {
-    std::size_t cls = (size + kFrameClass - 1) / kFrameClass;
-    if (cls >= kFrameClasses) {
-        ::operator delete(p);
-        return;
-    }
-    FramePool(cls).push_back(p);
-}
-
-namespace detail {
-void Suspend(RoutineRecord* record, WaitKind kind, double seconds) {
-    World::Current().SuspendRoutine(record, kind, seconds);
-}
-void LogHandlerException(const char* what) { Log::Error(std::string("an event handler failed: ") + what); }
-void LogDeadHandler() { Log::Error("an event handler's object was destroyed without unsubscribing; skipped"); }
-}  // namespace detail
 
 // --- the world -----------------------------------------------------------------------------
 
@@ -545,90 +424,6 @@ void World::DoPendingLoad() {
     LoadSceneNow(load.nameOrPath, load.buildIndex);
 }
 
-// --- routines ------------------------------------------------------------------------------
-
-Coroutine World::StartRoutine(Component* owner, Routine routine) {
-    Routine::Handle h = routine.Release();
-    if (!h) return {};
-    if (!owner || !owner->gameObject()->activeInHierarchy() || !owner->gameObject()->scene_) {
-        h.destroy();
-        Log::Error("Coroutine couldn't be started because the game object '" +
-                   (owner ? owner->gameObject()->name() : std::string("?")) + "' is inactive!");
-        return {};
-    }
-    RoutineRecord* r = scheduler_->Allocate();
-    r->handle = h;
-    r->owner = owner;
-    h.promise().record = r;
-    Coroutine c{r->index, r->serial};
-    r->running = true;
-    h.resume();
-    r->running = false;
-    if (r->dead || h.done()) scheduler_->Release(r);
-    return c;
-}
-
-void World::SuspendRoutine(RoutineRecord* r, WaitKind kind, double seconds) {
-    if (!r || r->dead) return;
-    r->kind = kind;
-    r->frame = clock_.frameCount;
-    if (kind == WaitKind::GameSeconds) r->until = clock_.time + seconds;
-    else if (kind == WaitKind::RealSeconds) r->until = clock_.unscaledTime + seconds;
-    scheduler_->ListFor(kind).push_back(Coroutine{r->index, r->serial});
-}
-
-void World::StopRoutine(Coroutine c) {
-    RoutineRecord* r = scheduler_->Get(c);
-    if (!r || r->dead) return;
-    if (r->running) r->dead = true;  // freed when it returns to the scheduler
-    else scheduler_->Release(r);
-}
-
-void World::StopRoutinesOf(const Component* owner) {
-    if (scheduler_->live == 0) return;
-    for (auto& rec : scheduler_->records) {
-        RoutineRecord* r = rec.get();
-        if (r->handle && r->owner == owner && !r->dead) {
-            if (r->running) r->dead = true;
-            else scheduler_->Release(r);
-        }
-    }
-}
-
-void World::ResumeRoutines(WaitKind phase) {
-    std::vector<Coroutine>& list = scheduler_->ListFor(phase);
-    const size_t n = list.size();
-    size_t keep = 0;
-    for (size_t i = 0; i < n; ++i) {
-        Coroutine c = list[i];
-        RoutineRecord* r = scheduler_->Get(c);
-        if (!r || r->dead) continue;
-        bool due = true;
-        switch (r->kind) {
-            case WaitKind::NextFrame: due = clock_.frameCount > r->frame; break;
-            case WaitKind::GameSeconds: due = clock_.frameCount > r->frame && clock_.time >= r->until - 1e-9; break;
-            case WaitKind::RealSeconds: due = clock_.frameCount > r->frame && clock_.unscaledTime >= r->until - 1e-9; break;
-            default: break;
-        }
-        if (!due) {
-            list[keep++] = c;
-            continue;
-        }
-        r->kind = WaitKind::None;
-        r->running = true;
-        r->handle.resume();
-        r = scheduler_->Get(c);  // the record survives its own resume
-        if (r) {
-            r->running = false;
-            if (r->dead || r->handle.done()) scheduler_->Release(r);
-        }
-    }
-    // Waits added while resuming stay for the next round, after the ones kept.
-    size_t added = list.size() - n;
-    for (size_t i = 0; i < added; ++i) list[keep + i] = list[n + i];
-    list.resize(keep + added);
-}
-
 // --- the frame -----------------------------------------------------------------------------
 
 void World::RunPendingStarts() {
@@ -774,7 +569,7 @@ GameObject* FindGameObjectWithTag(const std::string& tag) {
     return found;
 }
 
-// --- scene manager, time, application, input ------------------------------------------------
+// --- scene manager -------------------------------------------------------------------------
 
 void SceneManager::LoadScene(int buildIndex) {
     World& w = World::Current();
@@ -794,54 +589,5 @@ SceneInfo SceneManager::GetActiveScene() {
 }
 
 int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(World::Current().buildList().size()); }
-
-float Time::time() { return static_cast<float>(World::Current().clock().time); }
-float Time::deltaTime() {
-    auto& c = World::Current().clock();
-    return static_cast<float>(c.inFixedStep ? c.fixedDeltaTime : c.deltaTime);
-}
-float Time::unscaledTime() { return static_cast<float>(World::Current().clock().unscaledTime); }
-float Time::unscaledDeltaTime() { return static_cast<float>(World::Current().clock().unscaledDeltaTime); }
-float Time::realtimeSinceStartup() {
-    World* w = World::TryCurrent();
-    return w ? static_cast<float>(w->clock().realtimeSinceStartup) : 0.0f;
-}
-float Time::fixedDeltaTime() { return static_cast<float>(World::Current().clock().fixedDeltaTime); }
-void Time::fixedDeltaTime(float s) {
-    if (!(s > 0)) {
-        Log::Error("fixedDeltaTime must be above 0");
-        return;
-    }
-    World::Current().clock().fixedDeltaTime = s;
-}
-float Time::timeScale() { return World::Current().clock().timeScale; }
-void Time::timeScale(float s) { World::Current().clock().timeScale = std::max(0.0f, s); }
-int Time::frameCount() { return World::Current().clock().frameCount; }
-
-int Application::targetFrameRate() { return World::Current().targetFrameRate; }
-void Application::targetFrameRate(int fps) { World::Current().targetFrameRate = fps; }
-void Application::Quit() { World::Current().quitRequested = true; }
-bool Application::quitRequested() { return World::Current().quitRequested; }
-
-Vector3 Input::mousePosition() {
-    Vector2 p = World::Current().pointer().position;
-    return {p.x, p.y, 0.0f};
-}
-bool Input::pointerHeld() { return World::Current().pointer().held; }
-int Input::screenWidth() { return World::Current().pointer().screenWidth; }
-int Input::screenHeight() { return World::Current().pointer().screenHeight; }
-void Input::SetScreenSize(int width, int height) {
-    auto& p = World::Current().pointer();
-    p.screenWidth = width;
-    p.screenHeight = height;
-}
-void Input::QueuePointer(PointerPhase phase, Vector2 position) {
-    auto& p = World::Current().pointer();
-    p.position = position;
-    if (phase == PointerPhase::Down) p.held = true;
-    if (phase == PointerPhase::Up) p.held = false;
-    p.pending.push_back({phase, position});
-}
-const std::vector<PointerEvent>& Input::PendingPointerEvents() { return World::Current().pointer().pending; }
 
 }  // namespace engine

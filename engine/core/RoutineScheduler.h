@@ -1,0 +1,70 @@
+#pragma once
+// The world's bookkeeping of timed routines; only World.cpp and Routine.cpp see it.
+#include <memory>
+#include <vector>
+
+#include "engine/core/Routine.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+struct RoutineRecord {
+    Routine::Handle handle = nullptr;
+    Component* owner = nullptr;
+    uint32_t index = 0;
+    uint32_t serial = 0;
+    WaitKind kind = WaitKind::None;
+    double until = 0;
+    int frame = 0;
+    bool running = false;
+    bool dead = false;
+};
+
+struct World::Scheduler {
+    std::vector<std::unique_ptr<RoutineRecord>> records{};
+    std::vector<uint32_t> free;
+    uint32_t nextSerial = 1;
+    std::vector<Coroutine> frameWaits;  // next frame, game seconds, real seconds, in wait order
+    std::vector<Coroutine> fixedWaits;
+    std::vector<Coroutine> endWaits;
+    int live = 0;
+
+    RoutineRecord* Get(Coroutine c) {
+        if (c.index >= records.size()) return nullptr;
+        RoutineRecord* r = records[c.index].get();
+        return r && r->serial == c.serial && r->handle ? r : nullptr;
+    }
+    RoutineRecord* Allocate() {
+        uint32_t index;
+        if (free.empty()) {
+            index = static_cast<uint32_t>(records.size());
+            records.push_back(std::make_unique<RoutineRecord>());
+        } else {
+            index = free.back();
+            free.pop_back();
+        }
+        RoutineRecord* r = records[index].get();
+        *r = RoutineRecord{};
+        r->index = index;
+        r->serial = nextSerial++;
+        ++live;
+        return r;
+    }
+    void Release(RoutineRecord* r) {
+        if (r->handle) r->handle.destroy();
+        r->handle = nullptr;
+        r->owner = nullptr;
+        r->serial = 0;
+        free.push_back(r->index);
+        --live;
+    }
+    std::vector<Coroutine>& ListFor(WaitKind k) {
+        switch (k) {
+            case WaitKind::NextFixedStep: return fixedWaits;
+            case WaitKind::EndOfFrame: return endWaits;
+            default: return frameWaits;
+        }
+    }
+};
+
+}  // namespace engine
