@@ -40,8 +40,11 @@ TEST_F(RagdollControl, StartsAnimatedWithEveryBoneListedAndTheMarkerWhereTheLead
     ASSERT_TRUE(leading->UpTransform);
     EXPECT_EQ(leading->UpTransform->parent(), figure->transform());
     EXPECT_TRUE(Equal(leading->UpTransform->localPosition(), Vector3(0, 0.95f, 0)));  // the hips' bind pose
-    for (RagdolledBone* bone : bones)
-        if (bone != leading) EXPECT_FALSE(bone->UpTransform) << bone->name();
+    for (RagdolledBone* bone : bones) {
+        if (bone != leading) {
+            EXPECT_FALSE(bone->UpTransform) << bone->name();
+        }
+    }
 }
 
 TEST_F(RagdollControl, SwitchingOnFreesTheBonesAtOnceAndRemovesTheAnimator) {
@@ -100,7 +103,9 @@ TEST_P(RagdollBlend, LastsTwentyFivePhysicsStepsRaisingEveryLayerByAFiftiethTwic
     // Made in the update phase of a frame whose steps already ran: every layer still at 0.
     for (int layer = 0; layer < 2; ++layer) EXPECT_FLOAT_EQ(animator.GetLayerWeight(layer), 0.0f);
     while (Listener::Steps() < enabledAt + 10) tw.Step(1, realStep);
-    if (Listener::Steps() == enabledAt + 10) EXPECT_NEAR(animator.GetLayerWeight(1), 0.4f, 1e-5f);
+    if (Listener::Steps() == enabledAt + 10) {  // frames of several steps may pass it by
+        EXPECT_NEAR(animator.GetLayerWeight(1), 0.4f, 1e-5f);
+    }
     while (controller->Ragdolled() && Listener::Steps() < enabledAt + 100) tw.Step(1, realStep);
     // Raised by the 25th step's FixedUpdate, which runs before that step is counted.
     EXPECT_EQ(listener->deactivatedAtStep - enabledAt, 24);
@@ -280,6 +285,36 @@ TEST_F(RagdollControl, TheJointCorrectorKeepsTheJointsTogetherWhileTheFigureShri
             ASSERT_LT(Distance(here, there), 0.05f) << joint->name() << " at frame " << frame;
         }
     }
+}
+
+}  // namespace
+}  // namespace ragdoll_test
+
+namespace ragdoll_test {
+namespace {
+
+TEST(RagdollData, ASceneSetsTheControllersFieldsByTheGamesNames) {
+    testing_support::TestWorld tw;
+    ASSERT_TRUE(tw.LoadJson(R"({"name": "RagdollData", "objects": [
+        {"prefab": "prefabs/Figure", "id": "figure", "name": "Enemy", "components": [
+            {"type": "RagdollController", "_boneToUp": "#figure/Armature/Hips/Spine",
+             "_boneForPush": "#figure/Armature/Hips/Spine/Chest", "_hips": "#figure/Armature/Hips",
+             "_armature": "#figure/Armature", "_characterController": "#figure", "_rootTransform": "#figure",
+             "_timeToDeactivateRagdoll": 2},
+            {"type": "JointCorrector"}]}]})"));
+    auto* c = tw.Find("Enemy")->GetComponent<RagdollController>();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->_boneToUp->name(), "Spine");
+    EXPECT_EQ(c->_boneForPush->name(), "Chest");
+    EXPECT_EQ(c->_hips->name(), "Hips");
+    EXPECT_EQ(c->_armature->name(), "Armature");
+    EXPECT_TRUE(c->_characterController);
+    EXPECT_EQ(c->_rootTransform.get(), c->transform());
+    tw.Step(1, kStep);
+    EXPECT_FLOAT_EQ(c->_timeToMoveWight, 1.0f);
+    // Bones are not data of the prefab yet: the set-up error of a bone to up without one is told.
+    EXPECT_EQ(engine::Log::Errors("the bone to up has no RagdolledBone"), 1);
+    EXPECT_EQ(engine::Log::Errors(), 1);
 }
 
 }  // namespace
