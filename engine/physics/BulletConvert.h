@@ -3,7 +3,15 @@
 // world pose of a node worked out without matrices (the hot path of every step).
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
+#include <cstdint>
+#include <string>
+
 #include "engine/core/GameObject.h"
+
+namespace engine {
+class Collider;
+}
 
 namespace engine::physics_detail {
 
@@ -55,5 +63,18 @@ inline Vector3 Abs(const Vector3& v) { return Vector3(std::fabs(v.x), std::fabs(
 
 /// The object's role bits kept in a Bullet object's second user index.
 enum Role : int { kHasBody = 1, kDynamic = 2, kTrigger = 4, kController = 8 };
+
+inline Collider* ColliderOf(const btCollisionObject* o) { return static_cast<Collider*>(o->getUserPointer()); }
+
+using LayerMatrix = std::array<uint32_t, 32>;
+
+inline bool LayersMeet(const LayerMatrix& m, int a, int b) { return (m[a & 31] >> (b & 31)) & 1u; }
+
+/// "Type on 'object'", as the engine names a component in its error lines.
+inline std::string Describe(const Component* c) {
+    std::string type = c->typeName();
+    if (type.empty()) type = "component";
+    return type + " on '" + c->gameObject()->name() + "'";
+}
 
 }  // namespace engine::physics_detail

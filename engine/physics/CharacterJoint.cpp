@@ -75,8 +75,8 @@ void CharacterJoint::UpdateFrames() {
     // Anchors are in the objects' scaled local spaces; Bullet's frames are in unscaled body space.
     // Bullet's bodies sit at the centres of mass, Offset() away from the objects' origins.
     Vector3 originA = anchor_ * Abs(WorldPose(builtA_->transform()).scale) - builtA_->Offset();
-    Vector3 originB = builtB_ ? connectedAnchor_ * Abs(WorldPose(builtB_->transform()).scale) - builtB_->Offset()
-                              : connectedAnchor_;
+    Vector3 originB =
+        builtB_ ? connectedAnchor_ * Abs(WorldPose(builtB_->transform()).scale) - builtB_->Offset() : connectedAnchor_;
     constraint_->setFrames(btTransform(ToBt(centredA), ToBt(originA)), btTransform(ToBt(frameB_), ToBt(originB)));
     builtA_->WakeUp();
     if (builtB_) builtB_->WakeUp();
@@ -84,8 +84,8 @@ void CharacterJoint::UpdateFrames() {
 
 namespace {
 /// World rotations of the joint frame on both sides.
-bool FrameRotations(const Rigidbody* a, const Rigidbody* b, const Quaternion& fa, const Quaternion& fb,
-                    Quaternion& qa, Quaternion& qb) {
+bool FrameRotations(const Rigidbody* a, const Rigidbody* b, const Quaternion& fa, const Quaternion& fb, Quaternion& qa,
+                    Quaternion& qb) {
     if (!a) return false;
     qa = a->rotation() * fa;
     qb = (b ? b->rotation() : kIdentity) * fb;

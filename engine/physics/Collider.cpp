@@ -162,35 +162,4 @@ Vector3 CapsuleCollider::ClosestPointInShape(const Vector3& p, const Vector3& sc
     return ClosestOnCapsule(p, direction_, r, halfLine);
 }
 
-// --- CharacterController (its capsule shares the helpers above) ---------------------------
-
-btCollisionShape* CharacterController::MakeShape(const Vector3& scale) const {
-    float r, halfLine;
-    CapsuleSize(radius_, height_, 1, Vector3(std::max(scale.x, scale.z), scale.y, std::max(scale.x, scale.z)), r,
-                halfLine);
-    return new btCapsuleShape(r, 2 * halfLine);
-}
-
-Vector3 CharacterController::ClosestPointInShape(const Vector3& p, const Vector3& scale) const {
-    float r, halfLine;
-    CapsuleSize(radius_, height_, 1, Vector3(std::max(scale.x, scale.z), scale.y, std::max(scale.x, scale.z)), r,
-                halfLine);
-    return ClosestOnCapsule(p, 1, r, halfLine);
-}
-
-void CharacterController::radius(float r) {
-    radius_ = r;
-    ShapeChanged();
-}
-
-void CharacterController::height(float h) {
-    height_ = h;
-    ShapeChanged();
-}
-
-int CharacterController::Move(const Vector3& motion) {
-    if (!world_) return flags_ = None;
-    return world_->MoveController(*this, motion);
-}
-
 }  // namespace engine

@@ -23,14 +23,6 @@ namespace {
 // resting contacts hovering around zero separation.
 constexpr float kContactOffset = 0.01f;
 constexpr int kSolverIterations = 20;
-// Far end of rays asked for "infinitely" far (world units).
-constexpr float kFarRay = 1.0e5f;
-
-Collider* ColliderOf(const btCollisionObject* o) { return static_cast<Collider*>(o->getUserPointer()); }
-
-using LayerMatrix = std::array<uint32_t, 32>;
-
-bool LayersMeet(const LayerMatrix& m, int a, int b) { return (m[a & 31] >> (b & 31)) & 1u; }
 
 /// Trigger pairs need a rigid body (kinematic counts) on one side; solid pairs a dynamic body.
 bool PairWanted(const btCollisionObject* a, const btCollisionObject* b, const LayerMatrix& m) {
@@ -49,50 +41,6 @@ struct LayerFilter : btOverlapFilterCallback {
         return PairWanted(a, b, *matrix);
     }
 };
-
-bool QueryWants(const btCollisionObject* o, LayerMask mask, QueryTriggerInteraction triggers) {
-    if (!o->getUserPointer()) return false;
-    if (!mask.Contains(o->getUserIndex())) return false;
-    return triggers == QueryTriggerInteraction::Collide || !(o->getUserIndex2() & kTrigger);
-}
-
-struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
-    LayerMask mask;
-    QueryTriggerInteraction triggers;
-    ClosestRay(const btVector3& from, const btVector3& to, LayerMask m, QueryTriggerInteraction t)
-        : ClosestRayResultCallback(from, to), mask(m), triggers(t) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return QueryWants(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
-    }
-};
-
-struct AllRays : btCollisionWorld::AllHitsRayResultCallback {
-    LayerMask mask;
-    QueryTriggerInteraction triggers;
-    AllRays(const btVector3& from, const btVector3& to, LayerMask m, QueryTriggerInteraction t)
-        : AllHitsRayResultCallback(from, to), mask(m), triggers(t) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return QueryWants(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
-    }
-};
-
-struct AabbCollect : btBroadphaseAabbCallback {
-    std::vector<Collider*>* out = nullptr;
-    LayerMask mask;
-    QueryTriggerInteraction triggers = QueryTriggerInteraction::Collide;
-    Vector3 center{0, 0, 0};
-    float radius = 0;
-    bool process(const btBroadphaseProxy* proxy) override {
-        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (!QueryWants(o, mask, triggers)) return true;
-        Collider* c = ColliderOf(o);
-        if (glm::length2(c->ClosestPoint(center) - center) <= radius * radius &&
-            std::find(out->begin(), out->end(), c) == out->end())
-            out->push_back(c);
-        return true;
-    }
-};
-
 /// Every object a fast body's shape passes through during a step, triggers included.
 struct SweepAll : btCollisionWorld::ConvexResultCallback {
     const btCollisionObject* self = nullptr;
@@ -117,59 +65,6 @@ struct SweepAll : btCollisionWorld::ConvexResultCallback {
         return 1;  // keep looking: we want every object on the way, not the nearest
     }
 };
-
-/// The nearest solid collider a controller's capsule meets, skipping surfaces it moves away from.
-struct ControllerSweep : btCollisionWorld::ClosestConvexResultCallback {
-    const btCollisionObject* self;
-    const LayerMatrix* matrix;
-    int layer;
-    btVector3 dir;
-    ControllerSweep(const btVector3& from, const btVector3& to, const btCollisionObject* s, const LayerMatrix* m,
-                    int l)
-        : ClosestConvexResultCallback(from, to), self(s), matrix(m), layer(l), dir((to - from).normalized()) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o == self || !o->getUserPointer() || (o->getUserIndex2() & kTrigger)) return false;
-        return LayersMeet(*matrix, layer, o->getUserIndex());
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        if (n.dot(dir) > 1e-3f) return m_closestHitFraction;
-        return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
-    }
-};
-
-/// Pushes a controller's capsule out of the solid colliders it starts inside.
-struct ControllerOverlap : btCollisionWorld::ContactResultCallback {
-    const btCollisionObject* self;
-    const LayerMatrix* matrix;
-    int layer;
-    btVector3 push{0, 0, 0};
-    ControllerOverlap(const btCollisionObject* s, const LayerMatrix* m, int l) : self(s), matrix(m), layer(l) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o == self || !o->getUserPointer() || (o->getUserIndex2() & kTrigger)) return false;
-        return LayersMeet(*matrix, layer, o->getUserIndex());
-    }
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
-                             const btCollisionObjectWrapper*, int, int) override {
-        float depth = -cp.getDistance();
-        if (depth <= 0) return 0;
-        btVector3 towardsSelf = w0->getCollisionObject() == self ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
-        btVector3 want = towardsSelf * depth;
-        // Keep the largest push per axis direction rather than summing overlapping contacts.
-        for (int i = 0; i < 3; ++i)
-            if (std::fabs(want[i]) > std::fabs(push[i])) push[i] = want[i];
-        return 0;
-    }
-};
-
-std::string Describe(const Component* c) {
-    std::string type = c->typeName();
-    if (type.empty()) type = "component";
-    return type + " on '" + c->gameObject()->name() + "'";
-}
 
 bool IsController(const Collider* c) { return dynamic_cast<const CharacterController*>(c) != nullptr; }
 
@@ -851,13 +746,19 @@ void PhysicsWorld::Deliver(const Event& e, bool toA) {
         Component* comp = go->components()[i].get();
         try {
             if (e.pair.trigger) {
-                if (e.phase == Phase::Enter) comp->OnTriggerEnter(other);
-                else if (e.phase == Phase::Stay) comp->OnTriggerStay(other);
-                else comp->OnTriggerExit(other);
+                if (e.phase == Phase::Enter)
+                    comp->OnTriggerEnter(other);
+                else if (e.phase == Phase::Stay)
+                    comp->OnTriggerStay(other);
+                else
+                    comp->OnTriggerExit(other);
             } else {
-                if (e.phase == Phase::Enter) comp->OnCollisionEnter(collision_);
-                else if (e.phase == Phase::Stay) comp->OnCollisionStay(collision_);
-                else comp->OnCollisionExit(collision_);
+                if (e.phase == Phase::Enter)
+                    comp->OnCollisionEnter(collision_);
+                else if (e.phase == Phase::Stay)
+                    comp->OnCollisionStay(collision_);
+                else
+                    comp->OnCollisionExit(collision_);
             }
         } catch (const std::exception& ex) {
             Log::Error(Describe(comp) + ": " + what + " failed: " + ex.what());
@@ -868,221 +769,6 @@ void PhysicsWorld::Deliver(const Event& e, bool toA) {
         // dangling collider.
         if (!(toA ? e.b.get() : e.a.get())) return;
     }
-}
-
-// --- queries -------------------------------------------------------------------------------
-
-bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask mask,
-                           QueryTriggerInteraction triggers, RaycastHit& hit) {
-    Flush();
-    Vector3 dir = Normalize(direction);
-    if (dir == kZero || !(maxDistance > 0)) return false;
-    float length = std::min(maxDistance, kFarRay);
-    btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
-    ClosestRay ray(from, to, mask, triggers);
-    dynamics_->rayTest(from, to, ray);
-    if (!ray.hasHit()) return false;
-    hit.point = FromBt(ray.m_hitPointWorld);
-    hit.normal = Normalize(FromBt(ray.m_hitNormalWorld));
-    hit.distance = ray.m_closestHitFraction * length;
-    hit.collider = ColliderOf(ray.m_collisionObject);
-    return true;
-}
-
-void PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask mask,
-                              QueryTriggerInteraction triggers, std::vector<RaycastHit>& hits) {
-    hits.clear();
-    Flush();
-    Vector3 dir = Normalize(direction);
-    if (dir == kZero || !(maxDistance > 0)) return;
-    float length = std::min(maxDistance, kFarRay);
-    btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
-    AllRays ray(from, to, mask, triggers);
-    dynamics_->rayTest(from, to, ray);
-    for (int i = 0; i < ray.m_collisionObjects.size(); ++i) {
-        RaycastHit h;
-        h.point = FromBt(ray.m_hitPointWorld[i]);
-        h.normal = Normalize(FromBt(ray.m_hitNormalWorld[i]));
-        h.distance = ray.m_hitFractions[i] * length;
-        h.collider = ColliderOf(ray.m_collisionObjects[i]);
-        auto same = std::find_if(hits.begin(), hits.end(), [&](const RaycastHit& o) { return o.collider == h.collider; });
-        if (same == hits.end()) hits.push_back(h);
-        else if (h.distance < same->distance) *same = h;
-    }
-    std::sort(hits.begin(), hits.end(), [](const RaycastHit& x, const RaycastHit& y) { return x.distance < y.distance; });
-}
-
-void PhysicsWorld::OverlapSphere(const Vector3& center, float radius, LayerMask mask,
-                                 QueryTriggerInteraction triggers, std::vector<Collider*>& out) {
-    out.clear();
-    Flush();
-    if (!(radius >= 0)) return;
-    AabbCollect collect;
-    collect.out = &out;
-    collect.mask = mask;
-    collect.triggers = triggers;
-    collect.center = center;
-    collect.radius = radius;
-    bt_->broadphase.aabbTest(ToBt(center - Vector3(radius)), ToBt(center + Vector3(radius)), collect);
-}
-
-// --- the character controller --------------------------------------------------------------
-
-int PhysicsWorld::MoveController(CharacterController& cc, const Vector3& motion) {
-    Flush();
-    if (cc.world_ != this || !cc.inWorld_ || !cc.static_) return CharacterController::None;
-    btCollisionObject* self = cc.static_.get();
-    auto* shape = static_cast<btConvexShape*>(cc.shape_.get());
-    Transform* t = cc.transform();
-    Pose pose = WorldPose(t);
-    const Vector3 offset = pose.rotation * cc.offset_;
-    const int layer = cc.gameObject()->layer();
-    const float cosLimit = std::cos(cc.slopeLimit_ * Deg2Rad);
-    Vector3 pos = pose.position + offset;
-    const Vector3 startPos = pos;
-
-    struct Hit {
-        Ref<Collider> collider;
-        Vector3 point, normal;
-    };
-    std::array<Hit, 8> hits;
-    int hitCount = 0;
-    auto addHit = [&](Collider* c, const Vector3& p, const Vector3& n) {
-        for (int i = 0; i < hitCount; ++i)
-            if (hits[i].collider.get() == c) return;
-        if (hitCount < static_cast<int>(hits.size())) hits[hitCount++] = {c, p, n};
-    };
-    struct Swept {
-        float moved = 0;
-        bool hit = false;
-        Vector3 point{0}, normal{0};
-        Collider* collider = nullptr;
-    };
-    auto sweep = [&](const Vector3& delta) {
-        Swept r;
-        float len = Magnitude(delta);
-        if (len < 1e-7f) return r;
-        btTransform from(btQuaternion::getIdentity(), ToBt(pos));
-        btTransform to(btQuaternion::getIdentity(), ToBt(pos + delta));
-        ControllerSweep cb(from.getOrigin(), to.getOrigin(), self, &collides_, layer);
-        dynamics_->convexSweepTest(shape, from, to, cb);
-        if (!cb.hasHit()) {
-            r.moved = len;
-        } else {
-            r.hit = true;
-            r.moved = std::max(0.0f, cb.m_closestHitFraction * len - cc.skinWidth_);
-            r.point = FromBt(cb.m_hitPointWorld);
-            r.normal = Normalize(FromBt(cb.m_hitNormalWorld));
-            r.collider = ColliderOf(cb.m_hitCollisionObject);
-        }
-        pos += delta / len * r.moved;
-        return r;
-    };
-
-    // Out of whatever the capsule starts inside (it was placed or a body moved into it).
-    self->setWorldTransform(ToBt(pos, kIdentity));
-    ControllerOverlap overlap(self, &collides_, layer);
-    dynamics_->contactTest(self, overlap);
-    if (!getenv("NOREC")) pos += FromBt(overlap.push);
-
-    const float halfHeight = static_cast<const btCapsuleShape*>(shape)->getHalfHeight() + shape->getMargin();
-    const float feet = pos.y - halfHeight;
-    const Vector3 horizontal(motion.x, 0, motion.z);
-    const float up = std::max(0.0f, motion.y), down = std::max(0.0f, -motion.y);
-    const Vector3 before = pos;
-    int flags = CharacterController::None;
-
-    // Up by the rise of the move and the step height, across sliding along what is in the way,
-    // then down by the step and the fall of the move. False when the step lands on something
-    // higher than a step (the capsule's round bottom rode up an edge): the move is redone flat.
-    auto run = [&](float step) {
-        flags = CharacterController::None;
-        hitCount = 0;
-        pos = before;
-        float stepUsed = 0;
-        if (up + step > 0) {
-            Swept r = sweep(Vector3(0, up + step, 0));
-            stepUsed = std::max(0.0f, r.moved - up);
-            if (r.hit && r.moved < up) {
-                flags |= CharacterController::Above;
-                addHit(r.collider, r.point, r.normal);
-            }
-        }
-        Vector3 remaining = horizontal;
-        for (int iter = 0; iter < 4 && SqrMagnitude(remaining) > 1e-12f; ++iter) {
-            float len = Magnitude(remaining);
-            Swept r = sweep(remaining);
-            if (!r.hit) break;
-            addHit(r.collider, r.point, r.normal);
-            Vector3 n = r.normal;
-            // Touching above the step height is a wall, whatever the slope at the touch (an edge).
-            if (n.y >= cosLimit && r.point.y <= feet + cc.stepOffset_ + 1e-3f) {
-                flags |= CharacterController::Below;
-            } else {
-                flags |= CharacterController::Sides;
-                // A wall blocks without lifting the capsule.
-                Vector3 flat(n.x, 0, n.z);
-                if (SqrMagnitude(flat) > 1e-8f) n = Normalize(flat);
-            }
-            Vector3 left = remaining * (1.0f - r.moved / len);
-            remaining = left - n * Dot(left, n);
-        }
-        // The probe reaches two skins further, so that standing a skin above the ground counts.
-        float drop = stepUsed + down;
-        if (drop <= 0) return true;
-        Swept r = sweep(Vector3(0, -(drop + 2 * cc.skinWidth_), 0));
-        if (!r.hit) {
-            pos.y += 2 * cc.skinWidth_;
-            return true;
-        }
-        addHit(r.collider, r.point, r.normal);
-        flags |= CharacterController::Below;
-        return stepUsed <= 0 || (r.normal.y >= cosLimit && r.point.y <= feet + cc.stepOffset_ + 1e-3f);
-    };
-    bool stepping = SqrMagnitude(horizontal) > 1e-12f && cc.stepOffset_ > 0;
-    if (!run(stepping ? cc.stepOffset_ : 0.0f)) run(0.0f);
-
-    SetWorldPose(t, pos - offset, pose.rotation);
-    self->setWorldTransform(ToBt(pos, kIdentity));
-    dynamics_->updateSingleAabb(self);
-    cc.lastPosition_ = pos - offset;
-    cc.lastRotation_ = pose.rotation;
-    cc.flags_ = flags;
-    float dt = static_cast<float>(World::Current().clock().deltaTime);
-    cc.velocity_ = dt > 0 ? (pos - startPos) / dt : Vector3(0);
-
-    if (hitCount == 0) return flags;
-    Ref<GameObject> alive(cc.gameObject());
-    Ref<CharacterController> me(&cc);
-    float length = Magnitude(motion);
-    Vector3 direction = Normalize(motion);
-    for (int h = 0; h < hitCount && me; ++h) {
-        Collider* other = hits[h].collider.get();
-        if (!other) continue;
-        ControllerColliderHit hit;
-        hit.controller = &cc;
-        hit.collider = other;
-        hit.gameObject = other->gameObject();
-        hit.transform = other->transform();
-        hit.rigidbody = other->attachedRigidbody();
-        hit.point = hits[h].point;
-        hit.normal = hits[h].normal;
-        hit.moveDirection = direction;
-        hit.moveLength = length;
-        GameObject* go = alive.get();
-        for (size_t i = 1; go && me && i < go->components().size(); ++i) {
-            Component* comp = go->components()[i].get();
-            try {
-                comp->OnControllerColliderHit(hit);
-            } catch (const std::exception& ex) {
-                Log::Error(Describe(comp) + ": OnControllerColliderHit failed: " + ex.what());
-            } catch (...) {
-                Log::Error(Describe(comp) + ": OnControllerColliderHit failed");
-            }
-            go = alive.get();
-        }
-    }
-    return flags;
 }
 
 }  // namespace engine

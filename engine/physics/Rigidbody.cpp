@@ -49,9 +49,8 @@ void Rigidbody::OnDestroy() {
 
 void Rigidbody::ApplyMassAndFlags() {
     btRigidBody& b = Body();
-    int flags = b.getCollisionFlags() &
-                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
-                  btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    int flags = b.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
+                                          btCollisionObject::CF_NO_CONTACT_RESPONSE);
     if (isKinematic_) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     if (primary_ && primary_->isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     b.setCollisionFlags(flags);
@@ -76,7 +75,8 @@ void Rigidbody::ApplyMassAndFlags() {
 
 void Rigidbody::mass(float m) {
     mass_ = std::max(m, kMinMass);
-    if (inWorld_ && !isKinematic_) ApplyMassAndFlags();
+    if (inWorld_ && !isKinematic_)
+        ApplyMassAndFlags();
     else if (!inWorld_) {
         // Keeps impulses right before the body joins the world.
         Body().setMassProps(mass_, Body().getLocalInertia());
@@ -132,10 +132,18 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
     btRigidBody& b = Body();
     float m = std::max(mass_, kMinMass);
     switch (mode) {
-        case ForceMode::Force: b.applyCentralForce(ToBt(force)); break;
-        case ForceMode::Acceleration: b.applyCentralForce(ToBt(force * m)); break;
-        case ForceMode::Impulse: b.setLinearVelocity(b.getLinearVelocity() + ToBt(force / m)); break;
-        case ForceMode::VelocityChange: b.setLinearVelocity(b.getLinearVelocity() + ToBt(force)); break;
+        case ForceMode::Force:
+            b.applyCentralForce(ToBt(force));
+            break;
+        case ForceMode::Acceleration:
+            b.applyCentralForce(ToBt(force * m));
+            break;
+        case ForceMode::Impulse:
+            b.setLinearVelocity(b.getLinearVelocity() + ToBt(force / m));
+            break;
+        case ForceMode::VelocityChange:
+            b.setLinearVelocity(b.getLinearVelocity() + ToBt(force));
+            break;
     }
     b.activate(true);
 }
@@ -146,10 +154,18 @@ void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& position
     float m = std::max(mass_, kMinMass);
     btVector3 arm = ToBt(position) - b.getCenterOfMassPosition();
     switch (mode) {
-        case ForceMode::Force: b.applyForce(ToBt(force), arm); break;
-        case ForceMode::Acceleration: b.applyForce(ToBt(force * m), arm); break;
-        case ForceMode::Impulse: b.applyImpulse(ToBt(force), arm); break;
-        case ForceMode::VelocityChange: b.applyImpulse(ToBt(force * m), arm); break;
+        case ForceMode::Force:
+            b.applyForce(ToBt(force), arm);
+            break;
+        case ForceMode::Acceleration:
+            b.applyForce(ToBt(force * m), arm);
+            break;
+        case ForceMode::Impulse:
+            b.applyImpulse(ToBt(force), arm);
+            break;
+        case ForceMode::VelocityChange:
+            b.applyImpulse(ToBt(force * m), arm);
+            break;
     }
     b.activate(true);
 }
@@ -157,8 +173,10 @@ void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& position
 void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
     if (isKinematic_) return;
     btRigidBody& b = Body();
-    if (mode == ForceMode::Force || mode == ForceMode::Acceleration) b.applyTorque(ToBt(torque));
-    else b.applyTorqueImpulse(ToBt(torque));
+    if (mode == ForceMode::Force || mode == ForceMode::Acceleration)
+        b.applyTorque(ToBt(torque));
+    else
+        b.applyTorqueImpulse(ToBt(torque));
     b.activate(true);
 }
 

@@ -84,10 +84,10 @@ private:
     Collider* primary_ = nullptr;  // the collider whose shape the body has
     Vector3 lastPosition_{0, 0, 0};
     Quaternion lastRotation_{1, 0, 0, 0};
-    Vector3 stepStart_{0, 0, 0};        // centre of mass before the step, for sweeps
+    Vector3 stepStart_{0, 0, 0};  // centre of mass before the step, for sweeps
     Vector3 velocityBeforeStep_{0, 0, 0};
-    float ccdRadius_ = 0;               // half the smallest extent of the shape
-    int depth_ = 0;                     // hierarchy depth: parents write back first
+    float ccdRadius_ = 0;  // half the smallest extent of the shape
+    int depth_ = 0;        // hierarchy depth: parents write back first
     uint32_t index_ = 0;
     bool inWorld_ = false;
 };

@@ -67,7 +67,7 @@ TEST_F(ControllerTest, StaysOnTheGroundAndFallsOnlyThroughItsMoves) {
 }
 
 TEST_F(ControllerTest, ClimbsAStepUpToStepOffsetButNotAHigherOne) {
-    Box(Object("Kerb", {3, 0.1f, 0}), {2, 0.2f, 20});   // 0.2 high, below the 0.3 step offset
+    Box(Object("Kerb", {3, 0.1f, 0}), {2, 0.2f, 20});    // 0.2 high, below the 0.3 step offset
     Box(Object("Ledge", {-3, 0.3f, 0}), {2, 0.6f, 20});  // 0.6 high
     Walk({0.1f, 0, 0}, 40);
     EXPECT_GT(walker->transform()->position().x, 3.5f);

@@ -175,12 +175,24 @@ public:
     void OnTriggerEnter(Collider* other) override {
         ++calls;
         switch (act) {
-            case Act::DestroyOther: Destroy(other->gameObject()); break;
-            case Act::DestroyOtherNow: DestroyImmediate(other->gameObject()); break;
-            case Act::DisableOtherCollider: other->enabled(false); break;
-            case Act::DisableSelf: GetComponent<Collider>()->enabled(false); break;
-            case Act::Relayer: other->gameObject()->layer(7); break;
-            case Act::Reparent: other->transform()->SetParent(transform()); break;
+            case Act::DestroyOther:
+                Destroy(other->gameObject());
+                break;
+            case Act::DestroyOtherNow:
+                DestroyImmediate(other->gameObject());
+                break;
+            case Act::DisableOtherCollider:
+                other->enabled(false);
+                break;
+            case Act::DisableSelf:
+                GetComponent<Collider>()->enabled(false);
+                break;
+            case Act::Relayer:
+                other->gameObject()->layer(7);
+                break;
+            case Act::Reparent:
+                other->transform()->SetParent(transform());
+                break;
         }
     }
 };
@@ -275,9 +287,10 @@ INSTANTIATE_TEST_SUITE_P(Physics, FastBodies,
                          ::testing::Values(FastCase{"trigger bullet, trigger bone", true, true, "TriggerEnter"},
                                            FastCase{"solid bullet, trigger bone", false, true, "TriggerEnter"},
                                            FastCase{"solid bullet, solid bone", false, false, "CollisionEnter"}),
-                         [](const auto& info) { return std::string(info.param.bulletTrigger ? "Trigger" : "Solid") +
-                                                       "BulletInto" + (info.param.boneTrigger ? "Trigger" : "Solid") +
-                                                       "Bone"; });
+                         [](const auto& info) {
+                             return std::string(info.param.bulletTrigger ? "Trigger" : "Solid") + "BulletInto" +
+                                    (info.param.boneTrigger ? "Trigger" : "Solid") + "Bone";
+                         });
 
 }  // namespace
 }  // namespace physics_test

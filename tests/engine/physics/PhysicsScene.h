@@ -54,7 +54,8 @@ public:
 
 private:
     void Note(const char* what, Collider* c) {
-        entries.push_back({what, c ? c->gameObject()->name() : "?", World::Current().FindSystem<PhysicsWorld>()->stepCount()});
+        entries.push_back(
+            {what, c ? c->gameObject()->name() : "?", World::Current().FindSystem<PhysicsWorld>()->stepCount()});
     }
 };
 

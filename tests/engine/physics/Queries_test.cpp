@@ -22,8 +22,8 @@ TEST_F(QueriesTest, ARayHitsATriggerAndSkipsAMaskedLayer) {
     ASSERT_TRUE(Physics::Raycast(Ray({0, 0, 0}, {0, 0, 1}), hit, Physics::Infinity, notBones));
     EXPECT_EQ(hit.collider, wallBox);
     EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
-    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, LayerMask::Everything(),
-                                 QueryTriggerInteraction::Ignore));
+    ASSERT_TRUE(
+        Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, LayerMask::Everything(), QueryTriggerInteraction::Ignore));
     EXPECT_EQ(hit.collider, wallBox);
     EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 9, notBones)) << "the wall is beyond the distance";
     EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100, LayerMask::Nothing()));
@@ -88,8 +88,7 @@ TEST_P(Overlaps, AnOverlapSphereFindsAColliderWhoseEdgeIsInsideAndMissesOneJustO
 INSTANTIATE_TEST_SUITE_P(Physics, Overlaps,
                          ::testing::Values(OverlapCase{"sphere", 1.49f, false}, OverlapCase{"sphere", 1.51f, true},
                                            OverlapCase{"box", 1.49f, false}, OverlapCase{"box", 1.51f, true},
-                                           OverlapCase{"capsule", 1.49f, false},
-                                           OverlapCase{"capsule", 1.51f, true},
+                                           OverlapCase{"capsule", 1.49f, false}, OverlapCase{"capsule", 1.51f, true},
                                            OverlapCase{"scaled", 1.49f, false}, OverlapCase{"scaled", 1.51f, true}),
                          [](const auto& info) {
                              return std::string(info.param.shape) + (info.param.found ? "EdgeInside" : "JustOutside");
