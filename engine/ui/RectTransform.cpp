@@ -1,28 +1,49 @@
 #include "engine/ui/RectTransform.h"
 
+#include "engine/core/Input.h"
+#include "engine/core/World.h"
+#include "engine/ui/UiSystem.h"
+
 namespace engine {
 
+Vector2 RectTransform::AnchorRef() const {
+    Vector2 parentMin = -parentPivot_ * parentSize_;
+    return parentMin + parentSize_ * (anchorMin + (anchorMax - anchorMin) * pivot);
+}
+
+bool RectTransform::MovedDirectly() const {
+    const Vector3& local = transform()->localPosition();
+    return laidOut_ && (local.x != placedAt_.x || local.y != placedAt_.y);
+}
+
+void RectTransform::Place(const Vector2& anchorRef) {
+    Vector3 local = transform()->localPosition();
+    placedAt_ = anchorRef + anchoredPosition_;
+    transform()->localPosition({placedAt_.x, placedAt_.y, local.z});
+}
+
 Vector2 RectTransform::anchoredPosition() const {
-    if (!laidOut_) return anchoredPosition_;
-    return Vector2(transform()->localPosition()) - anchorRef_;
+    if (MovedDirectly()) return Vector2(transform()->localPosition()) - AnchorRef();
+    return anchoredPosition_;
 }
 
 void RectTransform::anchoredPosition(const Vector2& p) {
     anchoredPosition_ = p;
-    if (!laidOut_) return;
-    Vector3 local = transform()->localPosition();
-    transform()->localPosition({anchorRef_.x + p.x, anchorRef_.y + p.y, local.z});
+    if (laidOut_) Place(AnchorRef());
 }
 
 void RectTransform::Layout(const Vector2& parentSize, const Vector2& parentPivot) {
-    if (laidOut_) anchoredPosition_ = Vector2(transform()->localPosition()) - anchorRef_;
-    Vector2 parentMin = -parentPivot * parentSize;
-    Vector2 anchorAtPivot = anchorMin + (anchorMax - anchorMin) * pivot;
-    anchorRef_ = parentMin + parentSize * anchorAtPivot;
+    // A direct move counts against the parent it was made in; anchor changes keep the position.
+    anchoredPosition_ = anchoredPosition();
+    parentSize_ = parentSize;
+    parentPivot_ = parentPivot;
     size_ = parentSize * (anchorMax - anchorMin) + sizeDelta;
-    Vector3 local = transform()->localPosition();
-    transform()->localPosition({anchorRef_.x + anchoredPosition_.x, anchorRef_.y + anchoredPosition_.y, local.z});
+    Place(AnchorRef());
     laidOut_ = true;
+}
+
+void RectTransform::OnEnable() {
+    if (auto* ui = World::Current().FindSystem<UiSystem>()) ui->Layout(Input::screenWidth(), Input::screenHeight());
 }
 
 void RectTransform::GetScreenCorners(Vector2 out[4]) const {

@@ -32,15 +32,25 @@ public:
     /// True when the screen point lies inside the rectangle (any rotation or scale).
     bool Contains(const Vector2& screenPoint) const;
 
+    /// Lays out at once, so code that moves the element before the next frame keeps its move.
+    void OnEnable() override;
+
 private:
     friend void RegisterUiTypes();
     friend class UiSystem;
     /// Places this node inside a parent rectangle of `parentSize` with its pivot at `parentPivot`.
     void Layout(const Vector2& parentSize, const Vector2& parentPivot);
 
+    /// Where the anchors put the pivot, relative to the parent's pivot (the last layout's parent).
+    Vector2 AnchorRef() const;
+    /// True when the Transform was moved since the layout (or the setter) last placed it.
+    bool MovedDirectly() const;
+    void Place(const Vector2& anchorRef);
+
     Vector2 anchoredPosition_{0, 0};
     Vector2 size_{100, 100};
-    Vector2 anchorRef_{0, 0};  // where the anchors put the pivot, relative to the parent's pivot
+    Vector2 parentSize_{0, 0}, parentPivot_{0.5f, 0.5f};
+    Vector2 placedAt_{0, 0};  // the local x, y the layout last wrote
     bool laidOut_ = false;
 };
 

@@ -27,6 +27,7 @@ void UiSystem::Add(Canvas* c) {
     canvases_.push_back(c);
     std::stable_sort(canvases_.begin(), canvases_.end(),
                      [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    Layout(Input::screenWidth(), Input::screenHeight());
 }
 
 void UiSystem::Remove(Canvas* c) {

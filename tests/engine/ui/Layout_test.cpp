@@ -70,6 +70,11 @@ TEST_F(LayoutTest, MovingTheTransformDirectlyIsKeptAsTheNewAnchoredPosition) {
     EXPECT_LT(glm::length(rt->anchoredPosition() - Vector2(-340, -560)), 1e-3f) << "canvas units from the centre";
     rt->anchoredPosition({20, 0});
     EXPECT_LT(glm::length(rt->ScreenCenter() - Vector2(280, 480)), 1e-3f);
+
+    auto* early = Rect("Early", {0, 0}, {0, 0}, {0.5f, 0.5f}, {100, 100}, {50, 50});
+    early->transform()->position({300, 300, 0});  // placed before any frame laid it out
+    tw.Step();
+    EXPECT_LT(glm::length(Vector2(early->transform()->position()) - Vector2(300, 300)), 1e-3f);
 }
 
 TEST_F(LayoutTest, ScaleAndMatchingFollowTheReferenceResolution) {
