@@ -23,6 +23,8 @@ namespace {
 // resting contacts hovering around zero separation.
 constexpr float kContactOffset = 0.01f;
 constexpr int kSolverIterations = 20;
+// A body that moved further than this in one step (world units) jumped there: no sweep.
+constexpr float kLongestSweep = 2.0f;
 
 /// Trigger pairs need a rigid body (kinematic counts) on one side; solid pairs a dynamic body.
 bool PairWanted(const btCollisionObject* a, const btCollisionObject* b, const LayerMatrix& m) {
@@ -486,8 +488,6 @@ void PhysicsWorld::BuildJoint(CharacterJoint* j) {
         j->constraint_ = std::make_unique<btConeTwistConstraint>(a->Body(), fa);
     j->builtA_ = a;
     j->builtB_ = b;
-    float twist = std::max(std::fabs(j->lowTwistLimit_), std::fabs(j->highTwistLimit_));
-    j->constraint_->setLimit(j->swing1Limit_ * Deg2Rad, j->swing2Limit_ * Deg2Rad, twist * Deg2Rad);
     j->UpdateFrames();
     dynamics_->addConstraint(j->constraint_.get(), !j->enableCollision_);
 }
@@ -553,6 +553,7 @@ void PhysicsWorld::SyncBeforeStep() {
         rb->depth_ = pose.depth;
         if (rb->primary_ && Moved(Abs(pose.scale), rb->primary_->shapeScale_)) MarkDirty(rb->gameObject());
         btRigidBody& body = rb->Body();
+        rb->stepStart_ = FromBt(body.getWorldTransform().getOrigin());
         if (rb->isKinematic_) {
             body.setWorldTransform(ToBt(pose.position + pose.rotation * rb->Offset(), pose.rotation));
         } else if (Moved(pose.position, rb->lastPosition_) || Turned(pose.rotation, rb->lastRotation_)) {
@@ -565,7 +566,6 @@ void PhysicsWorld::SyncBeforeStep() {
         }
         rb->lastPosition_ = pose.position;
         rb->lastRotation_ = pose.rotation;
-        rb->stepStart_ = FromBt(body.getWorldTransform().getOrigin());
         rb->velocityBeforeStep_ = FromBt(body.getLinearVelocity());
     }
     Flush();
@@ -646,12 +646,14 @@ void PhysicsWorld::GatherPairs() {
 void PhysicsWorld::SweepFastBodies() {
     for (Rigidbody* rb : bodies_) {
         Collider* me = rb->primary_;
-        if (!me || !rb->inWorld_ || rb->isKinematic_) continue;
+        if (!me || !rb->inWorld_) continue;
         btRigidBody& body = rb->Body();
         if (!body.isActive()) continue;
         Vector3 end = FromBt(body.getWorldTransform().getOrigin());
         Vector3 motion = end - rb->stepStart_;
-        if (SqrMagnitude(motion) <= rb->ccdRadius_ * rb->ccdRadius_) continue;
+        // Moves shorter than half its size cannot skip anything; much longer ones are teleports.
+        float moved2 = SqrMagnitude(motion);
+        if (moved2 <= rb->ccdRadius_ * rb->ccdRadius_ || moved2 > kLongestSweep * kLongestSweep) continue;
         // A body that moved more than its own half size this step may have skipped over thin
         // colliders: sweep its shape along the step and count what it passed as touched.
         const btCollisionShape* shape = me->shape_.get();

@@ -283,6 +283,29 @@ TEST_P(FastBodies, ASmallFastBodyDoesNotPassThroughABoneUnnoticed) {
     EXPECT_EQ(log->Count(c.expected, "Bone"), 1) << c.name;
 }
 
+TEST_F(ContactsTest, AKinematicBulletMovedByItsTransformDoesNotPassThroughABoneUnnoticed) {
+    GameObject* bone = Object("Bone", {0, 1, 0});
+    auto* capsule = bone->AddComponent<CapsuleCollider>();
+    capsule->radius(0.05f);
+    capsule->height(0.6f);
+    capsule->isTrigger(true);
+    Body(bone, 1, true);
+    GameObject* bullet = Object("Bullet", {-0.87f, 1, 0});
+    Sphere(bullet, 0.02f, true);
+    Body(bullet, 0.05f, true);
+    ContactLog* log = Log(bullet);
+    for (int i = 0; i < 4; ++i) {
+        Steps(1);
+        bullet->transform()->position(bullet->transform()->position() + Vector3(0.5f, 0, 0));
+    }
+    EXPECT_EQ(log->Count("TriggerEnter", "Bone"), 1);
+    bullet->transform()->position({-0.9f, 1, 0.5f});  // put back beside the bone
+    Steps(1);
+    bullet->transform()->position({30, 1, 0.5f});  // a jump, not a flight: nothing on the way counts
+    Steps(2);
+    EXPECT_EQ(log->Count("TriggerEnter", "Bone"), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Physics, FastBodies,
                          ::testing::Values(FastCase{"trigger bullet, trigger bone", true, true, "TriggerEnter"},
                                            FastCase{"solid bullet, trigger bone", false, true, "TriggerEnter"},

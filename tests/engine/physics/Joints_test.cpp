@@ -98,5 +98,35 @@ TEST_F(JointsTest, ReanchoringKeepsTheChainTogetherAfterAScaleChange) {
         EXPECT_NEAR(Distance(links[k]->transform()->position(), links[k - 1]->transform()->position()), 0.6f, 0.05f);
 }
 
+TEST_F(JointsTest, AOneSidedTwistLimitTurnsOneWayOnly) {
+    GameObject* post = Object("Post", {0, 2, 0});
+    Sphere(post, 0.1f, true);
+    Rigidbody* fixed = Body(post, 1, true);
+    GameObject* knob = Object("Knob", {0, 2, 0});
+    auto* capsule = knob->AddComponent<CapsuleCollider>();
+    capsule->direction(0);
+    capsule->radius(0.1f);
+    capsule->height(0.6f);
+    capsule->center({0.3f, 0, 0});
+    Rigidbody* rb = Body(knob, 1, false, false);
+    auto* joint = knob->AddComponent<CharacterJoint>();
+    joint->connectedBody(fixed);
+    joint->SetLimits(0, 60, 10, 10);
+    struct Turn {
+        float spin;      // radians per second about the twist axis
+        float expected;  // degrees where the limit stops it
+    };
+    for (Turn turn : {Turn{4, 60}, Turn{-4, 0}}) {
+        float most = turn.spin > 0 ? -1e9f : 1e9f;
+        for (int i = 0; i < 40; ++i) {
+            rb->angularVelocity(post->transform()->rotation() * Vector3(turn.spin, 0, 0));
+            Steps(1);
+            float twist = joint->TwistAngle();
+            most = turn.spin > 0 ? std::max(most, twist) : std::min(most, twist);
+        }
+        EXPECT_NEAR(most, turn.expected, 6) << "spin " << turn.spin;
+    }
+}
+
 }  // namespace
 }  // namespace physics_test
