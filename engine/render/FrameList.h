@@ -30,6 +30,7 @@ struct CameraPass {
     Matrix4x4 view, projection, viewProjection;
     Vector3 position;
     Color clearColor;
+    float horizonY = 0;  // pixels from the bottom where the horizon crosses the screen's middle
     bool clearColorBuffer = true;
     std::vector<MeshDraw> opaque;
     std::vector<MeshDraw> blended;  // back to front
@@ -44,6 +45,7 @@ struct Lighting {
     bool fog = false;
     Color fogColor{0.75f, 0.82f, 0.9f, 1};
     float fogStart = 40, fogEnd = 250;
+    Color skyHorizon = Color::Clear();  // alpha 0: a sky of one colour
 };
 
 /// Screen-space drawing for the interface: pixels from the bottom-left.

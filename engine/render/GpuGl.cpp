@@ -297,11 +297,35 @@ void DrawColored(const std::vector<ColorVertex>& verts, bool disc) {
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
 }
 
-void DrawPass(const CameraPass& pass, const Lighting& light) {
+// The sky: the horizon colour up to the horizon, then a fade to the sky colour at the top.
+void DrawSky(Color top, const Color& horizon, float horizonY, int w, int h) {
+    State& s = S();
+    Color low = Lerp(top, horizon, horizon.a);
+    low.a = top.a = 1;
+    const float W = float(w), H = float(h), y = horizonY;
+    const Vertex2D v[12] = {{{0, 0}, {0, 0}, low}, {{W, 0}, {0, 0}, low},   {{W, y}, {0, 0}, low},
+                            {{0, 0}, {0, 0}, low}, {{W, y}, {0, 0}, low},   {{0, y}, {0, 0}, low},
+                            {{0, y}, {0, 0}, low}, {{W, y}, {0, 0}, low},   {{W, H}, {0, 0}, top},
+                            {{0, y}, {0, 0}, low}, {{W, H}, {0, 0}, top},   {{0, H}, {0, 0}, top}};
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glUseProgram(s.ui.id);
+    glUniform2f(s.ui.screen, float(w), float(h));
+    glUniform1i(s.ui.tex, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, s.white);
+    glBindVertexArray(s.uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.uiVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, 12);
+}
+
+void DrawPass(const CameraPass& pass, const Lighting& light, int w, int h) {
     State& s = S();
     if (pass.clearColorBuffer) {
         glClearColor(pass.clearColor.r, pass.clearColor.g, pass.clearColor.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (light.skyHorizon.a > 0) DrawSky(pass.clearColor, light.skyHorizon, pass.horizonY, w, h);
     } else {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
@@ -414,7 +438,7 @@ void Gpu::DrawFrame(const FrameList& frame) {
         glClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    for (size_t i = 0; i < frame.passCount; ++i) DrawPass(frame.passes[i], frame.lighting);
+    for (size_t i = 0; i < frame.passCount; ++i) DrawPass(frame.passes[i], frame.lighting, frame.width, frame.height);
     DrawOverlay(frame.overlay, frame.width, frame.height);
     glBindVertexArray(0);
 

@@ -31,6 +31,9 @@ public:
     Color fogColor{0.75f, 0.82f, 0.9f, 1};
     float fogStartDistance = 40;   // world units from the camera
     float fogEndDistance = 250;
+    /// The sky fades from the camera's background colour at the top of the screen to this at the
+    /// bottom; fully transparent (the default) keeps the sky one colour.
+    Color skyHorizonColor = Color::Clear();
 
     void OnEnable() override;
     void OnDisable() override;

@@ -112,6 +112,10 @@ void RenderSystem::BuildPass(const Camera& camera, CameraPass& pass) {
     pass.clearColor = camera.backgroundColor();
     const Vector3 forward = q * kForward;
     const LayerMask mask = camera.cullingMask();
+    Vector3 level = Normalize(Vector3(forward.x, 0, forward.z));
+    Vector4 far = pass.viewProjection * Vector4(pass.position + (level == Vector3(0) ? forward : level) * 1000.0f, 1);
+    float ndcY = far.w > 0 ? far.y / far.w : (forward.y > 0 ? -1.0f : 1.0f);
+    pass.horizonY = Clamp((ndcY + 1) * 0.5f, 0.0f, 1.0f) * float(camera.pixelHeight());
 
     for (Renderer* r : renderers_) {
         if (!mask.Contains(r->gameObject()->layer())) continue;
@@ -156,6 +160,7 @@ void RenderSystem::BuildFrame(FrameList& out, int width, int height) {
         light.fogColor = s->fogColor;
         light.fogStart = s->fogStartDistance;
         light.fogEnd = std::max(s->fogEndDistance, s->fogStartDistance + 1e-3f);
+        light.skyHorizon = s->skyHorizonColor;
     }
     if (out.passes.size() < cameras_.size()) out.passes.resize(cameras_.size());
     out.passCount = cameras_.size();

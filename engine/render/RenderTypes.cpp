@@ -56,7 +56,8 @@ void RegisterRenderTypes() {
         .Field("fog", &RenderSettings::fog)
         .Field("fogColor", &RenderSettings::fogColor)
         .Field("fogStartDistance", &RenderSettings::fogStartDistance)
-        .Field("fogEndDistance", &RenderSettings::fogEndDistance);
+        .Field("fogEndDistance", &RenderSettings::fogEndDistance)
+        .Field("skyHorizonColor", &RenderSettings::skyHorizonColor);
 
     Types::Add<Renderer>("Renderer").Field("materials", &Renderer::slots_);
     Types::Add<MeshRenderer>("MeshRenderer").Base<Renderer>().Field("mesh", &MeshRenderer::mesh_);
