@@ -188,8 +188,8 @@ Result ApplyCommon(GameObject* go, const Json& o, const std::string& path, LoadC
 }
 
 // The fields of one component ("type" and "enabled" are not fields).
-Result ApplyFields(Component* c, const TypeInfo* type, const Json& spec, const std::string& path, LoadContext& ctx) {
-    for (auto it = spec.begin(); it != spec.end(); ++it) {
+Result ApplyFields(Component* c, const TypeInfo* type, const Json& data, const std::string& path, LoadContext& ctx) {
+    for (auto it = data.begin(); it != data.end(); ++it) {
         const std::string& key = it.key();
         std::string fieldPath = path + "/" + key;
         if (key == "type") continue;
@@ -211,11 +211,11 @@ Result ApplyFields(Component* c, const TypeInfo* type, const Json& spec, const s
 Result AddComponents(GameObject* go, const Json& list, const std::string& path, LoadContext& ctx) {
     if (!list.is_array()) return Fail(path, detail::TypeMismatch("a list of components", list));
     for (size_t i = 0; i < list.size(); ++i) {
-        const Json& spec = list[i];
+        const Json& data = list[i];
         std::string cpath = path + "/" + std::to_string(i);
-        if (!spec.is_object()) return Fail(cpath, detail::TypeMismatch("a component object", spec));
-        auto typeIt = spec.find("type");
-        if (typeIt == spec.end()) return Fail(cpath, "a component needs a \"type\"");
+        if (!data.is_object()) return Fail(cpath, detail::TypeMismatch("a component object", data));
+        auto typeIt = data.find("type");
+        if (typeIt == data.end()) return Fail(cpath, "a component needs a \"type\"");
         if (!typeIt->is_string()) return Fail(cpath + "/type", detail::TypeMismatch("a type name", *typeIt));
         std::string typeName = typeIt->get<std::string>();
         const TypeInfo* type = Types::Find(typeName);
@@ -226,7 +226,7 @@ Result AddComponents(GameObject* go, const Json& list, const std::string& path, 
         auto* c = dynamic_cast<Component*>(type->create());
         if (!c) return Fail(cpath + "/type", typeName + " is not a component");
         go->AddComponentObject(c);
-        if (auto r = ApplyFields(c, type, spec, cpath, ctx)) return r;
+        if (auto r = ApplyFields(c, type, data, cpath, ctx)) return r;
     }
     return nullptr;
 }
@@ -242,12 +242,12 @@ Result BuildChildren(GameObject* go, const Json& list, const std::string& path, 
     return nullptr;
 }
 
-Result ApplyOverride(GameObject* go, const Json& spec, const std::string& path, LoadContext& ctx) {
-    if (!spec.is_object()) return Fail(path, detail::TypeMismatch("an object", spec));
-    if (auto r = CheckKeys(spec, path, {"name", "active", "layer", "tag", "transform", "components"})) return r;
-    if (auto r = ApplyCommon(go, spec, path, ctx)) return r;
-    auto comps = spec.find("components");
-    if (comps == spec.end()) return nullptr;
+Result ApplyOverride(GameObject* go, const Json& data, const std::string& path, LoadContext& ctx) {
+    if (!data.is_object()) return Fail(path, detail::TypeMismatch("an object", data));
+    if (auto r = CheckKeys(data, path, {"name", "active", "layer", "tag", "transform", "components"})) return r;
+    if (auto r = ApplyCommon(go, data, path, ctx)) return r;
+    auto comps = data.find("components");
+    if (comps == data.end()) return nullptr;
     std::string cpath = path + "/components";
     if (!comps->is_object()) return Fail(cpath, detail::TypeMismatch("an object of component types", *comps));
     for (auto it = comps->begin(); it != comps->end(); ++it) {

@@ -88,11 +88,11 @@ def bone_id(name):
     return name[0].lower() + name[1:]
 
 
-def collider(spec, trigger):
-    if spec[0] == "box":
-        return {"type": "BoxCollider", "isTrigger": trigger, "center": rnd(spec[1]), "size": rnd(spec[2])}
-    return {"type": "CapsuleCollider", "isTrigger": trigger, "center": rnd(spec[1]), "radius": spec[2],
-            "height": spec[3], "direction": 1}
+def collider(shape, trigger):
+    if shape[0] == "box":
+        return {"type": "BoxCollider", "isTrigger": trigger, "center": rnd(shape[1]), "size": rnd(shape[2])}
+    return {"type": "CapsuleCollider", "isTrigger": trigger, "center": rnd(shape[1]), "radius": shape[2],
+            "height": shape[3], "direction": 1}
 
 
 def bone_object(name, children_of):
