@@ -55,7 +55,9 @@ struct SweepAll : btCollisionWorld::ConvexResultCallback {
     int count = 0;
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return o != self && o->getUserPointer() && PairWanted(self, o, *matrix);
+        if (o == self || !o->getUserPointer() || !PairWanted(self, o, *matrix)) return false;
+        // Bullet's own sweep stops a solid body at solid colliders; triggers are ours to find.
+        return ((self->getUserIndex2() | o->getUserIndex2()) & kTrigger) != 0;
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         if (count == 8) return 1;
