@@ -46,6 +46,27 @@ TEST_F(QueriesTest, ARayFindsWhereABodyIsAfterTheStep) {
     EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit)) << "a disabled collider is gone at once";
 }
 
+TEST_F(QueriesTest, ChangedSizesAndTriggerFlagsTakeEffect) {
+    GameObject* go = Object("Crate", {0, 0, 5});
+    BoxCollider* box = Box(go, {1, 1, 1}, true);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    box->size({3, 3, 3});
+    box->center({0, 0, -1});
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-3f);
+    EXPECT_FALSE(
+        Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 10, LayerMask::Everything(), QueryTriggerInteraction::Ignore));
+    box->isTrigger(false);
+    EXPECT_TRUE(
+        Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 10, LayerMask::Everything(), QueryTriggerInteraction::Ignore));
+    go->transform()->localScale({1.5f, 1.5f, 1.5f});
+    Steps(1);  // a moved or scaled static collider follows at the next step
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 5 - 1.5f - 2.25f, 1e-3f) << "centre and size both scale";
+}
+
 struct OverlapCase {
     const char* shape;
     float queryRadius;

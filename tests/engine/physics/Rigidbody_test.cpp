@@ -142,6 +142,33 @@ TEST_F(RigidbodyTest, MovingAParentCarriesASleepingBodyAlong) {
     EXPECT_NEAR(crate->transform()->position().x, 3, 1e-3f);
 }
 
+TEST_F(RigidbodyTest, DestroyingTheBodyLeavesAStaticColliderAndDestroyingTheColliderABodyWithoutOne) {
+    Ground();
+    GameObject* crate = Object("Crate", {0, 3, 0});
+    BoxCollider* box = Box(crate, {1, 1, 1});
+    Rigidbody* rb = Body(crate);
+    Steps(10);
+    Destroy(rb);
+    Steps(2);  // gone after the frame's LateUpdate
+    float y = crate->transform()->position().y;
+    Steps(10);
+    EXPECT_EQ(crate->transform()->position().y, y) << "a static collider stays put";
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider, box);
+    EXPECT_EQ(box->attachedRigidbody(), nullptr);
+
+    GameObject* ball = Object("Ball", {3, 3, 0});
+    SphereCollider* sphere = Sphere(ball, 0.5f);
+    Body(ball);
+    Steps(5);
+    Destroy(sphere);
+    Steps(60);
+    EXPECT_LT(ball->transform()->position().y, -1) << "a body without a collider falls through everything";
+    EXPECT_FALSE(Physics::Raycast({3, 10, 0}, {0, -1, 0}, hit, 20, LayerMask::Everything()) &&
+                 hit.gameObject() == ball);
+}
+
 TEST_F(RigidbodyTest, SceneFilesSetBodyAndColliderFields) {
     ASSERT_TRUE(tw.LoadJson(R"({"name": "Fields", "objects": [
         {"name": "Floor", "transform": {"position": [0, -0.5, 0]},
