@@ -279,7 +279,9 @@ void DrawMeshes(const std::vector<MeshDraw>& draws) {
         if (d.mesh->indices.empty()) continue;
         glBindVertexArray(VaoOf(*d.mesh));
         glUniformMatrix4fv(p.model, 1, GL_FALSE, &d.model[0][0]);
-        glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(d.model)));
+        glm::mat3 linear(d.model);
+        glm::mat3 normalMat = glm::transpose(glm::inverse(linear));
+        glFrontFace(glm::determinant(linear) < 0 ? GL_CW : GL_CCW);  // a mirrored node turns its faces
         glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, &normalMat[0][0]);
         Uniform(p.color, d.material->color());
         glBindTexture(GL_TEXTURE_2D, TextureOf(d.material->mainTexture()));
@@ -334,6 +336,8 @@ void DrawPass(const CameraPass& pass, const Lighting& light, int w, int h) {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     const MeshProgram& p = s.mesh;
     glUseProgram(p.id);
     glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, &pass.viewProjection[0][0]);
@@ -352,6 +356,8 @@ void DrawPass(const CameraPass& pass, const Lighting& light, int w, int h) {
     glDepthMask(GL_FALSE);
     DrawMeshes(pass.blended);
 
+    glDisable(GL_CULL_FACE);  // ribbons and particles show both sides
+    glFrontFace(GL_CCW);
     glUseProgram(s.color.id);
     glUniformMatrix4fv(s.color.viewProj, 1, GL_FALSE, &pass.viewProjection[0][0]);
     DrawColored(pass.lines, false);

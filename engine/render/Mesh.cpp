@@ -10,6 +10,7 @@
 namespace engine {
 namespace {
 
+// Corners counter-clockwise as seen from the side the face shows (back faces are culled).
 void AddQuad(Mesh& m, Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 n) {
     auto base = static_cast<uint32_t>(m.vertices.size());
     m.vertices.push_back({a, n, {0, 0}});
@@ -70,9 +71,9 @@ void BuildDisc(Mesh& m, float y, float radius, float ny, int segments) {
     for (int s = 0; s < segments; ++s) {
         uint32_t a = centre + 1 + s, b = a + 1;
         if (ny > 0) {
-            for (uint32_t i : {centre, a, b}) m.indices.push_back(i);
-        } else {
             for (uint32_t i : {centre, b, a}) m.indices.push_back(i);
+        } else {
+            for (uint32_t i : {centre, a, b}) m.indices.push_back(i);
         }
     }
 }
@@ -108,7 +109,7 @@ std::unique_ptr<Mesh> Build(PrimitiveType type) {
         break;
     case PrimitiveType::Plane:
         m->name("Plane");
-        AddQuad(*m, {-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}, {0, 1, 0});
+        AddQuad(*m, {-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}, {0, 1, 0});
         break;
     case PrimitiveType::Quad:
         m->name("Quad");
@@ -213,7 +214,9 @@ Mesh* Mesh::FromObj(const std::string& text, std::string& error) {
             auto& a = mesh->vertices[mesh->indices[i]];
             auto& b = mesh->vertices[mesh->indices[i + 1]];
             auto& c = mesh->vertices[mesh->indices[i + 2]];
-            Vector3 n = Normalize(Cross(b.position - a.position, c.position - a.position));
+            // Front faces wind counter-clockwise on the screen; in a left-handed world that makes
+            // the outward normal (c - a) x (b - a).
+            Vector3 n = Normalize(Cross(c.position - a.position, b.position - a.position));
             for (auto* v : {&a, &b, &c})
                 if (v->normal == Vector3(0)) v->normal = n;
         }
