@@ -1,7 +1,8 @@
 #pragma once
-// Colliders: the shapes of the physics world. A collider on an object with a Rigidbody moves
-// with that body; without one it is static and follows its transform when that is moved.
-// Shapes scale with the object's world scale.
+// Colliders: the shapes of the physics world. The first collider on an object with a Rigidbody
+// is that body's shape (its centre is the body's centre of mass); any other collider, also one on
+// a child of the body's object, is static and follows its transform when that is moved. Shapes
+// scale with the object's world scale. Changes take effect before the next step or query.
 #include <memory>
 
 #include "engine/core/GameObject.h"
