@@ -35,6 +35,15 @@ TEST(Mesh, PrimitivesHaveTheSizesScenesAreBuiltWith) {
         EXPECT_EQ(m->indices.size() % 3, 0u);
         for (uint32_t i : m->indices) ASSERT_LT(i, m->vertices.size());
         for (const MeshVertex& v : m->vertices) EXPECT_NEAR(Magnitude(v.normal), 1, 1e-4f) << m->name();
+        // Back faces are culled: every triangle must wind so that it faces the way its normals point.
+        int inward = 0;
+        for (size_t i = 0; i + 2 < m->indices.size(); i += 3) {
+            const MeshVertex &a = m->vertices[m->indices[i]], &b = m->vertices[m->indices[i + 1]],
+                             &c = m->vertices[m->indices[i + 2]];
+            Vector3 facing = Cross(c.position - a.position, b.position - a.position);
+            if (SqrMagnitude(facing) > 1e-12f && Dot(facing, a.normal + b.normal + c.normal) <= 0) ++inward;
+        }
+        EXPECT_EQ(inward, 0) << m->name();
     }
     EXPECT_EQ(Mesh::PrimitiveNamed("Box"), Mesh::Primitive(PrimitiveType::Box));
     EXPECT_EQ(Mesh::PrimitiveNamed("Teapot"), nullptr);
