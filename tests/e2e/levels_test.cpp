@@ -103,15 +103,15 @@ TEST_F(Levels, ALevelStartedAndNeverTappedAgainIsLostByTheAimTimeout) {
 }
 
 TEST_F(Levels, AWinAndThenContinueStoresTheNextLevelAndLoadsIt) {
-    ASSERT_EQ(Run("", "--autoplay --seconds 14"), 0);
+    ASSERT_EQ(Run("", "--autoplay --seconds 45"), 0);
     EXPECT_EQ(Prefs()["CurrentLevel"], 2);
     EXPECT_EQ(Report()["scene"], "Level2");
     EXPECT_EQ(LogLines("Level start: 1"), 1);
 }
 
 TEST_F(Levels, ADefeatAndThenRestartLoadsTheSameLevelWithoutASecondReport) {
-    // Lost at about 8 s; the button at 10.5 s reloads after the 1 s delay; the new level's first tap.
-    ASSERT_EQ(Run("1.0 270 480\n10.5 @ContinueButton\n13.0 270 480\n", "--seconds 13.5 --level 2"), 0);
+    // Lost at about 10.3 s; the button at 12.5 s reloads after the 1 s delay; the new level's first tap.
+    ASSERT_EQ(Run("1.0 270 480\n12.5 @ContinueButton\n15.0 270 480\n", "--seconds 15.5 --level 2"), 0);
     EXPECT_EQ(Report()["scene"], "Level2");
     EXPECT_EQ(LogLines("Level start: 2"), 2) << "only a reloaded level starts again";
     ASSERT_EQ(Finished().size(), 1u) << "the restart after a reported defeat sends nothing more";
@@ -119,7 +119,7 @@ TEST_F(Levels, ADefeatAndThenRestartLoadsTheSameLevelWithoutASecondReport) {
 }
 
 TEST_F(Levels, ATestLaunchStoresNothing) {
-    ASSERT_EQ(Run("", "--autoplay --seconds 16 --level 2"), 0);
+    ASSERT_EQ(Run("", "--autoplay --seconds 55 --level 2"), 0);
     EXPECT_FALSE(Prefs().contains("CurrentLevel"));
     EXPECT_EQ(LogLines("Level end: 2 Result: win"), 1);
 }

@@ -8,17 +8,25 @@ import os
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
-CITY = {  # wall colour, roof colour (a shade lighter)
-    "Sand": ("#D9C3A0", "#EADBC0"), "Teal": ("#8CC7C0", "#B4DDD8"), "Salmon": ("#E8A392", "#F3C4B7"),
-    "Lilac": ("#B9A7D6", "#D3C7E8"), "Mint": ("#A9D8B0", "#C9E8CD"), "Street": ("#8E939E", "#A5AAB4"),
+CITY = {  # wall colour, trim colour (a shade darker)
+    "Sand": ("#D9C3A0", "#B39B78"), "Teal": ("#8CC7C0", "#66A29B"), "Salmon": ("#E8A392", "#C27E6E"),
+    "Lilac": ("#B9A7D6", "#9582B3"), "Mint": ("#A9D8B0", "#83B38B"), "Street": ("#8E939E", "#6F747F"),
 }
+# The high sun lights a roof about a third brighter than a wall, so a roof that is to look a shade
+# lighter than its walls on screen (and not burn out to white) is painted a little darker.
+ROOF_SHADE = 0.8
+
+
+def shade(colour, factor):
+    rgb = [int(colour[i:i + 2], 16) for i in (1, 3, 5)]
+    return "#" + "".join(f"{min(255, round(c * factor)):02X}" for c in rgb)
 
 
 def write_city():
     folder = os.path.join(ROOT, "assets", "Presets", "City")
     os.makedirs(folder, exist_ok=True)
-    for name, (wall, roof) in CITY.items():
-        for suffix, colour in (("", wall), ("Roof", roof)):
+    for name, (wall, trim) in CITY.items():
+        for suffix, colour in (("", wall), ("Roof", shade(wall, ROOF_SHADE)), ("Trim", trim)):
             with open(os.path.join(folder, name + suffix + ".json"), "w") as f:
                 json.dump({"_Color": colour}, f)
                 f.write("\n")
@@ -62,20 +70,29 @@ def attract(wid, position):
             "children": [{"prefab": "prefabs/Backlight", "id": f"{wid}_light"}]}
 
 
+def box(name, centre, size, material, collider=True):
+    components = [{"type": "MeshRenderer", "mesh": "Box", "materials": [material]}]
+    if collider:
+        components.insert(0, {"type": "BoxCollider"})
+    return {"name": name, "transform": {"position": centre, "scale": size}, "components": components}
+
+
 def building(name, x, z, width, depth, height, colour):
-    """A building whose roof top is at `height`; its roof a lighter cap."""
-    return [
-        {"name": name, "transform": {"position": [x, height / 2 - 0.15, z], "scale": [width, height - 0.3, depth]},
-         "components": [{"type": "BoxCollider"},
-                        {"type": "MeshRenderer", "mesh": "Box", "materials": [f"Presets/City/{colour}"]}]},
-        {"name": name + "Roof", "transform": {"position": [x, height - 0.15, z], "scale": [width + 0.4, 0.3, depth + 0.4]},
-         "components": [{"type": "BoxCollider"},
-                        {"type": "MeshRenderer", "mesh": "Box", "materials": [f"Presets/City/{colour}Roof"]}]},
-    ]
+    """A building whose roof top is at `height`: a lighter roof cap over a thin darker cornice, a
+    darker plinth at the street, and darker corner posts, so its edges read against the next one."""
+    c = f"Presets/City/{colour}"
+    objs = [box(name, [x, height / 2 - 0.15, z], [width, height - 0.3, depth], c),
+            box(name + "Roof", [x, height - 0.15, z], [width + 0.4, 0.3, depth + 0.4], c + "Roof"),
+            box(name + "Cornice", [x, height - 0.42, z], [width + 0.24, 0.24, depth + 0.24], c + "Trim", False),
+            box(name + "Plinth", [x, 0.6, z], [width + 0.2, 1.2, depth + 0.2], c + "Trim", False)]
+    for i, (sx, sz) in enumerate(((-1, -1), (1, -1), (-1, 1), (1, 1))):
+        objs.append(box(f"{name}Corner{i}", [x + sx * width / 2, height / 2 - 0.3, z + sz * depth / 2],
+                        [0.36, height - 0.6, 0.36], c + "Trim", False))
+    return objs
 
 
 def scenery(roofs, length):
-    objs = [{"name": "Street", "transform": {"position": [0, -0.5, length / 2 - 20], "scale": [60, 1, length + 80]},
+    objs = [{"name": "Street", "transform": {"position": [0, -0.5, length / 2 - 20], "scale": [70, 1, length + 120]},
              "components": [{"type": "BoxCollider"},
                             {"type": "MeshRenderer", "mesh": "Box", "materials": ["Presets/City/Street"]}]}]
     colours = ["Sand", "Teal", "Salmon", "Lilac", "Mint"]
@@ -87,7 +104,28 @@ def scenery(roofs, length):
             h = 18 + (i * 7 + (side + 1) * 5) % 20
             objs += building(f"Tower{i}{'L' if side < 0 else 'R'}", side * (22 + (i % 3) * 3), z, 10, 12, h,
                              colours[(i + side + 2) % len(colours)])
+    # A tall tower beyond the last roof, so the end of the level looks at the city, not at fog.
+    last_x = roofs[-1][0]
+    objs += building("EndTower", last_x, roofs[-1][2] + 34, 16, 14, 34, "Lilac")
     return objs
+
+
+def roofs_of(route):
+    """One building under each walk, a few metres longer than the walk at both ends; a walk that
+    starts at a pull point stands on a taller building that begins right behind that point."""
+    roofs = []
+    for i, wp in enumerate(route):
+        kind = wp["components"][0]["type"]
+        if kind != "WalkPoint":
+            continue
+        start = wp["children"][0]["transform"]["position"]
+        end = wp["children"][3]["transform"]["position"]
+        pulled = i > 0 and route[i - 1]["components"][0]["type"] == "AttractPoint"
+        z0 = start[2] - (1 if pulled else 4)
+        if roofs and pulled:
+            roofs[-1] = (roofs[-1][0], roofs[-1][1], z0, roofs[-1][3])
+        roofs.append((start[0], z0, end[2] + 4, start[1]))
+    return roofs
 
 
 def effect(name, wid, colour_min, colour_max):
@@ -157,38 +195,57 @@ def level(name, route, roofs, length, tutorial=False, restart_delay=1.0, walk_sp
     ]}
 
 
+def course(steps, start):
+    """A route from a list of steps from `start` (x, roof height, z):
+    ("walk", metres, view mode), ("shoot", metres forward, metres aside, metres up) onto the next
+    roof, ("pull", metres up) onto a taller building just ahead."""
+    pos = list(start)
+    route = []
+    count = {"walk": 0, "shoot": 0, "pull": 0}
+    for step in steps:
+        kind = step[0]
+        count[kind] += 1
+        if kind == "walk":
+            end = [pos[0], pos[1], pos[2] + step[1]]
+            route.append(walk(f"walk{count[kind]}", pos, end, step[2] if len(step) > 2 else "ToNextPoint"))
+        elif kind == "shoot":
+            end = [pos[0] + step[2], pos[1] + step[3], pos[2] + step[1]]
+            route.append(shoot(f"shoot{count[kind]}", pos, end))
+        else:
+            end = [pos[0], pos[1] + step[1], pos[2] + 5]
+            route.append(attract(f"attract{count[kind]}", end))
+        pos = end
+    return route, pos[2]
+
+
 def level1():
-    roofs = [(0, -10, 18, 10), (0, 40, 60, 12), (3, 84, 104, 9)]
-    route = [walk("walk1", [0, 10, 0], [0, 10, 14]),
-             shoot("shoot1", [0, 10, 14], [0, 12, 42]),
-             walk("walk2", [0, 12, 42], [0, 12, 56]),
-             shoot("shoot2", [0, 12, 56], [3, 9, 86]),
-             walk("walk3", [3, 9, 86], [3, 9, 100])]
-    return level("Level1", route, roofs, 110, tutorial=True)
+    # The shot, again and again: short walks to breathe between flights that grow a little longer.
+    route, length = course([
+        ("walk", 16), ("shoot", 26, 0, 2), ("walk", 16), ("shoot", 30, 4, -3), ("walk", 14),
+        ("shoot", 32, -6, 4), ("walk", 16), ("shoot", 34, 4, -2), ("walk", 14), ("shoot", 36, -2, 3),
+        ("walk", 16), ("shoot", 34, 3, -3), ("walk", 18)], [0, 10, 0])
+    return level("Level1", route, roofs_of(route), length, tutorial=True, walk_speed=0.45)
 
 
 def level2():
-    roofs = [(0, -10, 16, 8), (0, 16, 36, 14), (-4, 82, 100, 10), (-4, 100, 118, 16)]
-    route = [walk("walk1", [0, 8, 0], [0, 8, 12]),
-             attract("attract1", [0, 14, 17]),
-             walk("walk2", [0, 14, 17], [0, 14, 32]),
-             shoot("shoot1", [0, 14, 32], [-4, 10, 84]),
-             walk("walk3", [-4, 10, 84], [-4, 10, 96]),
-             attract("attract2", [-4, 16, 101]),
-             walk("walk4", [-4, 16, 101], [-4, 16, 114])]
-    return level("Level2", route, roofs, 125)
+    # Pulls up onto taller buildings, and longer flights between them.
+    route, length = course([
+        ("walk", 14), ("pull", 6), ("walk", 16), ("shoot", 48, -4, -4), ("walk", 14), ("pull", 6),
+        ("walk", 14), ("shoot", 52, 5, -5), ("walk", 16), ("pull", 5), ("walk", 12),
+        ("shoot", 46, -3, 3), ("walk", 14), ("shoot", 54, 2, -6), ("walk", 12), ("pull", 7),
+        ("walk", 16), ("shoot", 50, -4, -4), ("walk", 18)], [0, 8, 0])
+    return level("Level2", route, roofs_of(route), length, walk_speed=0.45)
 
 
 def level3():
-    roofs = [(0, -10, 14, 12), (5, 44, 60, 9), (5, 60, 74, 15), (-2, 108, 126, 11)]
-    route = [walk("walk1", [0, 12, 0], [0, 12, 10], "Forward"),
-             shoot("shoot1", [0, 12, 10], [5, 9, 46]),
-             walk("walk2", [5, 9, 46], [5, 9, 56], "ToWayAlign"),
-             attract("attract1", [5, 15, 61]),
-             walk("walk3", [5, 15, 61], [5, 15, 70], "Forward"),
-             shoot("shoot2", [5, 15, 70], [-2, 11, 110]),
-             walk("walk4", [-2, 11, 110], [-2, 11, 122], "DontRotate")]
-    return level("Level3", route, roofs, 135)
+    # All three, and the head free: walks that look ahead, along the way, or keep their heading.
+    route, length = course([
+        ("walk", 12, "Forward"), ("shoot", 36, 5, -3), ("walk", 12, "ToWayAlign"), ("pull", 6),
+        ("walk", 12, "Forward"), ("shoot", 42, -7, -4), ("walk", 14, "DontRotate"), ("shoot", 38, 4, 3),
+        ("walk", 12, "ToWayAlign"), ("pull", 5), ("walk", 14, "Forward"), ("shoot", 50, -3, -6),
+        ("walk", 12), ("shoot", 40, 5, 4), ("walk", 12, "ToWayAlign"), ("pull", 6),
+        ("walk", 14, "Forward"), ("shoot", 46, -4, -5), ("walk", 16, "DontRotate")], [0, 12, 0])
+    return level("Level3", route, roofs_of(route), length, walk_speed=0.45)
 
 
 def main():
