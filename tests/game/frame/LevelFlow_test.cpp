@@ -145,6 +145,42 @@ TEST_F(LevelFlow, RestartAfterADefeatSendsNoSecondReportAndReplaysTheLevel) {
     EXPECT_EQ(engine::Log::Errors(), 0);
 }
 
+TEST_F(LevelFlow, ARestartWaitsInRealTimeAndTheNextLevelInGameTime) {
+    Launch("RouteShoot");
+    HoldRunner();
+    Tap();
+    LevelHandlers::Win();
+    world.Step();  // the return to normal speed is done
+    engine::Time::timeScale(0.0f);
+
+    Level()->NextLevel();
+    world.StepSeconds(2.0);
+    EXPECT_EQ(world.world().activeScene()->name, "RouteShoot");  // game time stands still
+    EXPECT_FALSE(PlayerPrefs::HasKey(LevelManager::LevelKey));
+
+    uint64_t before = Level()->instanceId();
+    Level()->Restart();
+    world.StepSeconds(0.6);
+    ASSERT_NE(Level(), nullptr);
+    EXPECT_EQ(world.world().activeScene()->name, "RouteShoot");
+    EXPECT_NE(Level()->instanceId(), before);
+}
+
+TEST_F(LevelFlow, AReloadedLevelLeavesNoSubscriptionOfTheOldOneBehind) {
+    Launch("RouteShoot");
+    world.Step();
+    const int wins = LevelHandlers::WinLevelEvent.Count(), defeats = LevelHandlers::DefeatLevelEvent.Count();
+    const int starts = LevelHandlers::StartLevelEvent.Count(), clicks = InputHandlers::ClickEvent.Count();
+
+    Level()->Restart();
+    world.StepSeconds(0.6);
+    ASSERT_EQ(world.world().activeScene()->name, "RouteShoot");
+    EXPECT_EQ(LevelHandlers::WinLevelEvent.Count(), wins);
+    EXPECT_EQ(LevelHandlers::DefeatLevelEvent.Count(), defeats);
+    EXPECT_EQ(LevelHandlers::StartLevelEvent.Count(), starts);
+    EXPECT_EQ(InputHandlers::ClickEvent.Count(), clicks);
+}
+
 TEST_F(LevelFlow, RestartWhilePlayingSendsOneManualRestartReport) {
     Launch("RouteShoot");
     Tap();
@@ -164,6 +200,10 @@ TEST_F(LevelFlow, OnlyTheFirstTapStartsTheLevel) {
     EXPECT_EQ(Starts(), 1);
     EXPECT_EQ(engine::Log::Count(engine::LogLevel::Info, "Level start: 1"), 1);
     EXPECT_EQ(engine::Log::Errors(), 0);
+
+    LevelHandlers::StartLevel();  // a start from elsewhere is a broken order of calls
+    EXPECT_EQ(engine::Log::Errors("Level alredy started!"), 1);
+    EXPECT_EQ(Starts(), 1);
 }
 
 TEST_F(LevelFlow, ATapInTheLevelsFirstFrameDoesNotStartItButTheNextOneDoes) {

@@ -108,6 +108,8 @@ TEST_F(Paths, AWalkPointEndsExactlyAtOneAndAdvancesEightTimesAsFastAsAFlight) {
     for (int i = 0; i < 200 && log->ends.empty(); ++i) walk->GetWayTransform(5);
     ASSERT_EQ(log->ends, std::vector<Waypoint*>{walk});
     EXPECT_EQ(log->tAtEnd, 1.0f);
+    EXPECT_FALSE(log->assignedAtEnd);  // the base end raises before the flag changes
+    EXPECT_TRUE(walk->_assigned);
     EXPECT_EQ(walk->GetWayTransform(5), Vector3(0, 0, 30));  // t = 1 is the path's end
 }
 
