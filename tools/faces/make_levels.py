@@ -106,7 +106,7 @@ def scenery(roofs, length):
                              colours[(i + side + 2) % len(colours)])
     # A tall tower beyond the last roof, so the end of the level looks at the city, not at fog.
     last_x = roofs[-1][0]
-    objs += building("EndTower", last_x, roofs[-1][2] + 34, 16, 14, 34, "Lilac")
+    objs += building("EndTower", last_x, roofs[-1][2] + 75, 14, 14, 40, "Lilac")
     return objs
 
 
