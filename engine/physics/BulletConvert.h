@@ -58,7 +58,9 @@ inline void SetWorldPose(Transform* t, const Vector3& position, const Quaternion
 }
 
 inline bool Moved(const Vector3& a, const Vector3& b) { return glm::length2(a - b) > 1e-10f; }
-inline bool Turned(const Quaternion& a, const Quaternion& b) { return std::fabs(glm::dot(a, b)) < 1.0f - 1e-7f; }
+// The engine's own rotation equality: a pose written back and read through the hierarchy
+// again differs by rounding, which must not count as a move (it would wake the body).
+inline bool Turned(const Quaternion& a, const Quaternion& b) { return !Equal(a, b); }
 inline Vector3 Abs(const Vector3& v) { return Vector3(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)); }
 
 /// The object's role bits kept in a Bullet object's second user index.

@@ -42,6 +42,7 @@ BONES = [
 ]
 BONE = {b[0]: b for b in BONES}
 LIVING_BONE_LAYER = 6
+FIGURE_BODY_LAYER = 12  # the walking capsule: meets the ground, never its own bones
 
 # Attachment nodes: name, parent bone, local position.
 ATTACHMENTS = [
@@ -149,6 +150,7 @@ def figure():
     armature = {"name": "Armature", "id": "armature", "children": [bone_object("Hips", children_of)]}
     return {
         "name": "Figure",
+        "layer": FIGURE_BODY_LAYER,
         "components": [
             {"type": "CharacterController", "center": [0, 0.9, 0], "radius": 0.3, "height": 1.8,
              "stepOffset": 0.3, "slopeLimit": 45},
