@@ -2,7 +2,8 @@
 // (taps only, human pauses), frames of 1/60 s of real time, as `tetherline --headless --autoplay`
 // runs them. Reports how many seconds of play are simulated per second of wall time (the levels
 // must run far faster than real time for the end-to-end tests) and the slowest frame's cost (one
-// frame must stay well inside 16.7 ms to hold 60 frames per second on a phone).
+// frame must stay well inside 16.7 ms to hold 60 frames per second on a phone; a level is
+// loaded inside a frame, so the slowest frame counts one load).
 //   bench_autoplay_levels --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
@@ -76,6 +77,7 @@ void BM_AutoplayThreeLevels(benchmark::State& state) {
     }
     state.counters["sim_s_per_wall_s"] = wall > 0 ? simulated / wall : 0;
     state.counters["slowest_frame_ms"] = slowest * 1000;
+    state.counters["mean_frame_us"] = frames ? wall / frames * 1e6 : 0;
     state.counters["frames_per_run"] = state.iterations() ? double(frames) / state.iterations() : 0;
     state.counters["sim_s_per_run"] = state.iterations() ? simulated / state.iterations() : 0;
 }
