@@ -8,6 +8,10 @@ namespace engine {
 
 void LineRenderer::positionCount(int n) {
     n = std::max(0, n);
+    // Lines that grow point by point (a rope paying out) reach their length without a new
+    // buffer every few points.
+    if (positions_.capacity() < kReservedPoints && static_cast<size_t>(n) > positions_.capacity())
+        positions_.reserve(kReservedPoints);
     Vector3 fill = positions_.empty() ? Vector3(0) : positions_.back();
     positions_.resize(size_t(n), fill);
 }

@@ -37,6 +37,7 @@ public:
 
 private:
     friend void RegisterRenderTypes();
+    static constexpr size_t kReservedPoints = 64;
     std::vector<Vector3> positions_;
 };
 
