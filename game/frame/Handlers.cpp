@@ -12,11 +12,10 @@
 namespace game {
 
 namespace {
-// What to load for a scene named `name`: the build's own name, or the file under the assets
-// folder; "" with `why` filled when there is no such scene.
+// The scene file for a scene named `name`, under the assets folder; "" with `why` filled when there
+// is no such file. A name in the build list needs its file too: loading it later would fail with
+// the loader's line instead of the one callers look for.
 std::string SceneToLoad(const std::string& name, std::string& why) {
-    for (const std::string& built : World::Current().buildList())
-        if (built == name) return name;
     std::string file = Assets::FileFor("scenes/" + name + ".json");
     std::error_code ec;
     if (file.empty()) {

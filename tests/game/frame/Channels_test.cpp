@@ -2,6 +2,9 @@
 // scene reloads.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/app/RunState.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -117,7 +120,10 @@ TEST_F(Channels, TheFirstResultOfTheRunCounts) {
 }
 
 TEST_F(Channels, LoadingAMissingSceneLogsTheErrorAndKeepsTheScene) {
-    for (const char* name : {"NoSuchLevel", "../scenes/RouteWalk"}) {
+    std::vector<std::string> build = world.world().buildList();
+    build.push_back("Ghost");  // in the build, without a scene file
+    world.world().SetBuildList(build);
+    for (const char* name : {"NoSuchLevel", "../scenes/RouteWalk", "Ghost"}) {
         LevelHandlers::LoadLevel(name);
         world.Step();
         EXPECT_EQ(engine::Log::Errors(std::string("Scene with name ") + name + " doen't exists \n "), 1);
