@@ -1,6 +1,7 @@
 // The real program in a real window: an X server of its own (Xvfb), the game started at the
 // stored level, and mouse clicks sent to the window by xdotool that play Level1 to its win and
-// press "CONTINUE". Skipped where Xvfb or xdotool is not installed.
+// press "CONTINUE". Skipped where Xvfb or xdotool is not installed. The level plays in real time,
+// so the test lasts as long as a quick player takes over Level1 (about half a minute).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -173,6 +174,13 @@ protected:
         Xdotool("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
     }
 
+    /// WaitFor, given up at once when the program has ended.
+    bool WhilePlaying(double seconds, const std::function<bool()>& done, double every = 0,
+                      const std::function<void()>& between = {}) {
+        return WaitFor(
+                   seconds, [&] { return done() || !game_.Running(); }, every, between) &&
+               done();
+    }
     bool LogHas(const std::string& fragment) const {
         return ReadText(dir_ / "log.txt").find(fragment) != std::string::npos;
     }
@@ -201,22 +209,22 @@ TEST_F(Window, ClicksPlayTheStoredLevelToItsWinAndContinueToTheNext) {
 
     // The start panel takes the first tap; a person taps a little below the middle.
     const int midX = 270, midY = 530;
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(WhilePlaying(
         20, [&] { return LogHas("Level start: 1"); }, 0.5, [&] { Click(midX, midY); }))
         << ReadText(dir_ / "log.txt");
 
     // Taps land only while the player aims (or the tutorial waits), so a steady rhythm plays the
     // whole route however slowly the machine draws.
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(WhilePlaying(
         90, [&] { return LogHas("Level end: 1 Result:"); }, 0.3, [&] { Click(midX, midY); }))
         << ReadText(dir_ / "log.txt");
     ASSERT_TRUE(LogHas("Level end: 1 Result: win")) << ReadText(dir_ / "log.txt");
 
     // "CONTINUE" sits at the result panel's anchor, 40 % up the 540 x 960 screen.
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(WhilePlaying(
         20, [&] { return Prefs().value("CurrentLevel", 0) == 2; }, 0.7, [&] { Click(270, 576); }));
     // The next level's start panel answers a tap: Level2 is loaded and playing.
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(WhilePlaying(
         20, [&] { return LogHas("Level start: 2"); }, 0.5, [&] { Click(midX, midY); }))
         << ReadText(dir_ / "log.txt");
     EXPECT_EQ(game_.Stop(), 0);
