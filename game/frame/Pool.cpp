@@ -70,11 +70,11 @@ void ElementsPool::Start() {
 }
 
 void ElementsPool::CreateNewElement() {
-    if (!_elementsPrefab) return;
+    // A template without a pooled element could only make copies that nobody owns.
+    if (!_elementsPrefab || !_elementsPrefab->GetComponent<IPoolElement>()) return;
     GameObject* copy = Instantiate(_elementsPrefab.get());
     if (!copy) return;
     auto* element = copy->GetComponent<IPoolElement>();
-    if (!element) return;
     element->Set(this);
     _elemets.push_back(AsComponent(element));
 }

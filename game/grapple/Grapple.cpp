@@ -54,8 +54,8 @@ void Grapple::Shoot(Vector3 shootPoint, IHit* hit) {
 
 void Grapple::PlayShootEffect() {
     if (!_shootEffect) return;
+    // Stopped and replayed: the sparks of the last shot live out their lives.
     _shootEffect->Stop();
-    _shootEffect->Clear();
     _shootEffect->Play();
 }
 

@@ -11,6 +11,7 @@ namespace game {
 
 using namespace engine;
 
+class Hand;
 class PlayerAim;
 class PlayerMovment;
 class RagdollController;
@@ -29,6 +30,7 @@ public:
 
     class PlayerAim* PlayerAim() const { return _playerAim.get(); }
     class PlayerMovment* PlayerMovment() const { return _playerMovment.get(); }
+    class Hand* Hand() const { return _hand.get(); }
     bool Alive() const { return _alive; }
 
     void Start() override;
@@ -37,6 +39,7 @@ public:
     bool _rotateOnStart = false;
     Ref<RagdollController> _ragdollController;
     Ref<GameObject> _body;  // hidden until the player is killed
+    Ref<class Hand> _hand;  // the hand that catches, holds and throws; set in the scene
     Ref<class PlayerAim> _playerAim;          // found on this object at start
     Ref<class PlayerMovment> _playerMovment;  // found on this object at start
     bool _alive = true;

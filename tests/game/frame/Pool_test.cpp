@@ -146,7 +146,11 @@ TEST_F(Pools, AnElementsPoolWhoseTemplateHasNoPooledElementLogsOnceAndServesNoth
     auto& pool = *poolObject->GetComponent<ElementsPool>();
     EXPECT_EQ(engine::Log::Errors("Prefab doesn't exitst IPoolElemets"), 1);
     EXPECT_TRUE(pool._elemets.empty());
+    const size_t objects = engine::FindObjectsOfType<engine::Transform>(true).size();
     EXPECT_EQ(pool.GetElement(), nullptr);
+    EXPECT_EQ(pool.GetElement(), nullptr);
+    world.Step(1, 0.02);
+    EXPECT_EQ(engine::FindObjectsOfType<engine::Transform>(true).size(), objects);  // no orphan copies
 }
 
 TEST_F(Pools, AnElementDestroyedWhileFreeIsNotHandedOutAgain) {

@@ -8,6 +8,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/render/ParticleSystem.h"
 #include "game/frame/Handlers.h"
 #include "game/grapple/Grapple.h"
 #include "game/grapple/Hook.h"
@@ -151,6 +152,17 @@ TEST_F(GrappleTest, ARouteShotFliesArrivesHoldsAndComesHomeInOrder) {
     EXPECT_FALSE(grapple->IsBusy());
     EXPECT_TRUE(hook->_lockedHook->activeSelf());
     EXPECT_TRUE(hook->IsCalm());
+}
+
+TEST_F(GrappleTest, EveryShotReplaysTheMuzzleEffectAndTheLastShotsSparksLiveOn) {
+    auto* muzzle = engine::GameObject::Create("Muzzle")->AddComponent<engine::ParticleSystem>();
+    muzzle->rateOverTime = 0;  // only what was emitted before is alive
+    muzzle->Stop();
+    muzzle->Emit(5);
+    grapple->_shootEffect = muzzle;
+    grapple->ShootToPoint(target);
+    EXPECT_TRUE(muzzle->isPlaying());
+    EXPECT_EQ(muzzle->particleCount(), 5);
 }
 
 TEST_F(GrappleTest, ATapWhileTheHookStillReturnsIsRefusedAndTheGrappleFreesWhenItIsHome) {
