@@ -181,6 +181,22 @@ TEST_F(Highlight, CountsDownFromMinusOneTowardsZeroOverTheTimeToShoot) {
     EXPECT_FLOAT_EQ(light->transform()->localScale().y, -light->_minScale);
 }
 
+TEST_F(Highlight, FacesTheMainCameraEveryFrameWhileActive) {
+    auto* camera = engine::GameObject::Create("Camera");
+    camera->tag("MainCamera");
+    camera->transform()->position({10, 0, 0});
+    light->Activate();
+    EXPECT_TRUE(engine::Equal(light->transform()->forward(), Vector3(1, 0, 0)));  // in the call
+
+    camera->transform()->position({0, 0, -10});
+    world.Step(1, 0.02);
+    EXPECT_TRUE(engine::Equal(light->transform()->forward(), Vector3(0, 0, -1)));
+    light->Deactivate();
+    camera->transform()->position({10, 0, 0});
+    world.Step(1, 0.02);
+    EXPECT_TRUE(engine::Equal(light->transform()->forward(), Vector3(0, 0, -1)));
+}
+
 TEST_F(Highlight, HoldsStillAtTimeScaleZeroAndFreezesWhenDeactivated) {
     light->Activate();
     world.Step(40, 0.02);
