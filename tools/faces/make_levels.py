@@ -112,7 +112,7 @@ def scenery(roofs, length):
 
 def roofs_of(route):
     """One building under each walk, a few metres longer than the walk at both ends; a walk that
-    starts at a pull point stands on a taller building that begins right behind that point."""
+    starts at a pull point stands on a taller building whose edge is just behind that point."""
     roofs = []
     for i, wp in enumerate(route):
         kind = wp["components"][0]["type"]
@@ -122,8 +122,6 @@ def roofs_of(route):
         end = wp["children"][3]["transform"]["position"]
         pulled = i > 0 and route[i - 1]["components"][0]["type"] == "AttractPoint"
         z0 = start[2] - (1 if pulled else 4)
-        if roofs and pulled:
-            roofs[-1] = (roofs[-1][0], roofs[-1][1], z0, roofs[-1][3])
         roofs.append((start[0], z0, end[2] + 4, start[1]))
     return roofs
 
@@ -198,7 +196,7 @@ def level(name, route, roofs, length, tutorial=False, restart_delay=1.0, walk_sp
 def course(steps, start):
     """A route from a list of steps from `start` (x, roof height, z):
     ("walk", metres, view mode), ("shoot", metres forward, metres aside, metres up) onto the next
-    roof, ("pull", metres up) onto a taller building just ahead."""
+    roof, ("pull", metres up) onto a taller building across a narrow street."""
     pos = list(start)
     route = []
     count = {"walk": 0, "shoot": 0, "pull": 0}
@@ -212,8 +210,10 @@ def course(steps, start):
             end = [pos[0] + step[2], pos[1] + step[3], pos[2] + step[1]]
             route.append(shoot(f"shoot{count[kind]}", pos, end))
         else:
-            end = [pos[0], pos[1] + step[1], pos[2] + 5]
-            route.append(attract(f"attract{count[kind]}", end))
+            # Far enough over the street that the ring reads as a ring and the pull is a flight.
+            # The ring hangs a little above the roof edge, in full view, and the player drops onto the roof.
+            end = [pos[0], pos[1] + step[1], pos[2] + 12]
+            route.append(attract(f"attract{count[kind]}", add(end, [0, 1.2, 0])))
         pos = end
     return route, pos[2]
 
