@@ -36,6 +36,14 @@ std::string ReadText(const fs::path& file) {
 
 bool OnPath(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
+/// The sanitizer options for the game in a window: X11, D-Bus and Mesa keep allocations at exit
+/// that LeakSanitizer cannot attribute (their libraries are unloaded by then), so a sanitized
+/// build checks the windowed game for everything but leaks. No effect on a plain build.
+std::string WithoutLeakChecks() {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return std::string("ASAN_OPTIONS=") + (options && *options ? std::string(options) + ":" : "") + "detect_leaks=0";
+}
+
 /// A program started with fork/exec; stopped with SIGTERM (SDL turns it into a quit) and reaped.
 class Child {
 public:
@@ -45,9 +53,9 @@ public:
     ~Child() { Stop(); }
 
     /// Starts `argv` with `env` set ("NAME=value", or "NAME=" to unset); `outFd`, when >= 0,
-    /// becomes the child's descriptor `childFd`.
+    /// becomes the child's descriptor `childFd`; its standard error goes to `errFile` ("": nowhere).
     bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, int outFd = -1,
-               int childFd = -1) {
+               int childFd = -1, const std::string& errFile = "") {
         pid_ = fork();
         if (pid_ < 0) return false;
         if (pid_ == 0) {
@@ -62,7 +70,8 @@ public:
             if (outFd >= 0 && outFd != childFd) dup2(outFd, childFd);
             int null = open("/dev/null", O_WRONLY);
             if (childFd != 1) dup2(null, 1);
-            dup2(null, 2);
+            int err = errFile.empty() ? null : open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(err < 0 ? null : err, 2);
             std::vector<char*> args;
             for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
             args.push_back(nullptr);
@@ -200,10 +209,10 @@ protected:
 TEST_F(Window, ClicksPlayTheStoredLevelToItsWinAndContinueToTheNext) {
     std::ofstream(dir_ / "data" / "prefs.json") << "{\"CurrentLevel\": 1}\n";
     // --seconds only bounds a run that goes wrong; the test ends the program itself.
-    ASSERT_TRUE(
-        game_.Start({TETHERLINE_BINARY, "--assets", TETHERLINE_ASSETS, "--data-dir", (dir_ / "data").string(), "--log",
-                     (dir_ / "log.txt").string(), "--report", (dir_ / "report.json").string(), "--seconds", "120"},
-                    {"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11"}));
+    ASSERT_TRUE(game_.Start(
+        {TETHERLINE_BINARY, "--assets", TETHERLINE_ASSETS, "--data-dir", (dir_ / "data").string(), "--log",
+         (dir_ / "log.txt").string(), "--report", (dir_ / "report.json").string(), "--seconds", "120"},
+        {"DISPLAY=" + display_, "SDL_VIDEODRIVER=x11", WithoutLeakChecks()}, -1, -1, (dir_ / "stderr.txt").string()));
     std::istringstream ids(Xdotool("search --sync --name Tetherline"));
     ASSERT_TRUE(std::getline(ids, window_) && !window_.empty()) << "no window titled Tetherline";
 
@@ -227,7 +236,7 @@ TEST_F(Window, ClicksPlayTheStoredLevelToItsWinAndContinueToTheNext) {
     ASSERT_TRUE(WhilePlaying(
         20, [&] { return LogHas("Level start: 2"); }, 0.5, [&] { Click(midX, midY); }))
         << ReadText(dir_ / "log.txt");
-    EXPECT_EQ(game_.Stop(), 0);
+    EXPECT_EQ(game_.Stop(), 0) << ReadText(dir_ / "stderr.txt");
 
     Json report = Json::parse(ReadText(dir_ / "report.json"));
     EXPECT_EQ(report["scene"], "Level2");
