@@ -2,72 +2,28 @@
 // route levels whose body follows the route by itself), read through its report, analytics log,
 // stored progress and log.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/ProgramRun.h"
+
 namespace {
 
-namespace fs = std::filesystem;
 using Json = nlohmann::json;
-
-const std::string kTestAssets = TETHERLINE_SOURCE_DIR "/tests/assets";
-
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<Json> ReadLines(const fs::path& file) {
-    std::vector<Json> lines;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) lines.push_back(Json::parse(line));
-    return lines;
-}
 
 class RouteFlow : public ::testing::Test {
 protected:
-    RouteFlow() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("tetherline_e2e_" + std::to_string(::getpid()) + "_" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "data");
-    }
-    ~RouteFlow() override { fs::remove_all(dir_); }
-
-    /// Runs the program with these taps ("T X Y" lines) and extra flags; returns its exit code.
+    /// Runs the program on the test assets with these taps and extra flags; returns its exit code.
     int Run(const std::string& taps, const std::string& flags) {
-        std::ofstream(dir_ / "taps.txt") << taps;
-        std::string command = std::string(TETHERLINE_BINARY) + " --headless --assets " + kTestAssets + " --taps " +
-                              (dir_ / "taps.txt").string() + " --report " + (dir_ / "report.json").string() +
-                              " --data-dir " + (dir_ / "data").string() + " --log " + (dir_ / "log.txt").string() +
-                              " " + flags + " 2>/dev/null";
-        int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run_.Run("--headless --assets " TETHERLINE_SOURCE_DIR "/tests/assets " + flags, taps);
     }
-    Json Report() const { return Json::parse(ReadText(dir_ / "report.json")); }
-    std::vector<Json> Analytics() const { return ReadLines(dir_ / "data" / "analytics.jsonl"); }
-    Json Prefs() const {
-        fs::path file = dir_ / "data" / "prefs.json";
-        return fs::exists(file) ? Json::parse(ReadText(file)) : Json::object();
-    }
-    int LogLines(const std::string& fragment) const {
-        std::istringstream log(ReadText(dir_ / "log.txt"));
-        int n = 0;
-        for (std::string line; std::getline(log, line);) n += line.find(fragment) != std::string::npos;
-        return n;
-    }
+    Json Report() const { return run_.Report(); }
+    std::vector<Json> Analytics() const { return run_.Analytics(); }
+    Json Prefs() const { return run_.Prefs(); }
+    int LogLines(const std::string& fragment) const { return run_.LogLines(fragment); }
 
-    fs::path dir_;
+    testing_support::ProgramRun run_;
 };
 
 TEST_F(RouteFlow, NothingIsReportedBeforeTheFirstTap) {

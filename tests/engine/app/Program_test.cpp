@@ -1,59 +1,35 @@
 // The program's command-line contract, run for real: a small scene headless, its report and log,
 // and the exit codes for a bad command line and bad input files.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
+
+#include "tests/support/ProgramRun.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 class Program : public ::testing::Test {
 protected:
-    Program() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("tetherline_program_" + std::to_string(::getpid()) + "_" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    ~Program() override { fs::remove_all(dir_); }
-
-    /// Runs the program with these arguments; returns its exit code, keeps its stderr.
-    int Run(const std::string& args) {
-        std::string command = std::string(TETHERLINE_BINARY) + " --data-dir " + (dir_ / "data").string() + " " + args +
-                              " >" + (dir_ / "out.txt").string() + " 2>" + (dir_ / "err.txt").string();
-        int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string Read(const std::string& name) const {
-        std::ifstream in(dir_ / name);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    int Run(const std::string& args) { return run_.Run(args); }
+    std::string Read(const std::string& name) const { return run_.Read(name); }
+    std::string Path(const std::string& name) const { return run_.Path(name); }
 
     const std::string tiny_ = TETHERLINE_SOURCE_DIR "/tests/engine/core/data/Tiny.json";
-    fs::path dir_;
+    testing_support::ProgramRun run_;
 };
 
 TEST_F(Program, ASmallSceneRunsHeadlessAndWritesItsReportAndLog) {
-    ASSERT_EQ(Run("--headless --scene " + tiny_ + " --seconds 2 --report " + Path("r.json") + " --log " + Path("l.txt")), 0)
-        << Read("err.txt");
-    auto report = nlohmann::json::parse(Read("r.json"));
+    ASSERT_EQ(Run("--headless --scene " + tiny_ + " --seconds 2"), 0) << Read("err.txt");
+    auto report = run_.Report();
     EXPECT_EQ(report["scene"], "Tiny");
     EXPECT_EQ(report["frames"], 120);
     EXPECT_NEAR(report["real_time"].get<double>(), 2.0, 1e-6);
     EXPECT_NEAR(report["game_time"].get<double>(), 2.0, 1e-6);
     EXPECT_EQ(report["result"], "none");
     EXPECT_EQ(report["level_id"], "");
-    EXPECT_TRUE(fs::exists(Path("l.txt")));
+    EXPECT_TRUE(std::filesystem::exists(Path("log.txt")));
 }
 
 TEST_F(Program, ExitCodesForABadCommandLineAndBadInputFiles) {

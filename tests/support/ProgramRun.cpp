@@ -1,0 +1,75 @@
+#include "tests/support/ProgramRun.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+ProgramRun::ProgramRun() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "_" + info->name() : "run";
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    dir_ = fs::temp_directory_path() / ("tetherline_" + std::to_string(::getpid()) + "_" + name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "data");
+}
+
+ProgramRun::~ProgramRun() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+}
+
+int ProgramRun::Run(const std::string& args, const std::string& taps) {
+    fs::remove(dir_ / "report.json");
+    std::string command = std::string(TETHERLINE_BINARY) + " --data-dir " + DataDir() + " --report " +
+                          Path("report.json") + " --log " + Path("log.txt");
+    if (!taps.empty()) {
+        std::ofstream(dir_ / "taps.txt") << taps;
+        command += " --taps " + Path("taps.txt");
+    }
+    command += " " + args + " >" + Path("out.txt") + " 2>" + Path("err.txt");
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ProgramRun::Read(const std::string& name) const {
+    std::ifstream in(dir_ / name);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+nlohmann::json ProgramRun::Report() const {
+    nlohmann::json report = nlohmann::json::parse(Read("report.json"), nullptr, false);
+    return report.is_discarded() ? nlohmann::json() : report;
+}
+
+std::vector<nlohmann::json> ProgramRun::Analytics() const {
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(Read("data/analytics.jsonl"));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(nlohmann::json::parse(line));
+    return lines;
+}
+
+nlohmann::json ProgramRun::Prefs() const {
+    std::string text = Read("data/prefs.json");
+    return text.empty() ? nlohmann::json::object() : nlohmann::json::parse(text);
+}
+
+int ProgramRun::LogLines(const std::string& fragment) const {
+    std::istringstream log(Read("log.txt"));
+    int n = 0;
+    for (std::string line; std::getline(log, line);) n += line.find(fragment) != std::string::npos;
+    return n;
+}
+
+}  // namespace testing_support

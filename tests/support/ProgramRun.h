@@ -1,0 +1,38 @@
+#pragma once
+// Runs the real tetherline program in a temporary folder of its own (data folder, report, log,
+// taps file) and reads back what it left: the end-to-end tests' fixture.
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+class ProgramRun {
+public:
+    /// A fresh folder named after the running test.
+    ProgramRun();
+    ~ProgramRun();
+
+    /// Runs `tetherline --data-dir D --report R --log L [--taps T] <args>`; the taps file is written
+    /// from `taps` ("T X Y" lines) when it is not empty. Returns the exit code (-1 if it crashed).
+    int Run(const std::string& args, const std::string& taps = "");
+
+    /// The report of the last run; null when there is none.
+    nlohmann::json Report() const;
+    /// The analytics lines, one object each.
+    std::vector<nlohmann::json> Analytics() const;
+    /// prefs.json as written; an empty object when there is none.
+    nlohmann::json Prefs() const;
+    /// Lines of the log that contain `fragment`.
+    int LogLines(const std::string& fragment) const;
+    /// A file of the folder as text ("" when missing); stdout and stderr are "out.txt" and "err.txt".
+    std::string Read(const std::string& name) const;
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string DataDir() const { return (dir_ / "data").string(); }
+
+private:
+    std::filesystem::path dir_;
+};
+
+}  // namespace testing_support
