@@ -1,75 +1,37 @@
 // The real program, headless, on the real levels: the autoplay wins each of them, and the level
 // loop (start, aim timeout, result button, progress) behaves as a player sees it.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
+#include "tests/support/ProgramRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class Levels : public ::testing::Test {
 protected:
-    Levels() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("tetherline_levels_" + std::to_string(::getpid()) + "_" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "data");
-    }
-    ~Levels() override { fs::remove_all(dir_); }
-
     int Run(const std::string& taps, const std::string& flags) {
-        std::ofstream(dir_ / "taps.txt") << taps;
-        std::string command = std::string(TETHERLINE_BINARY) + " --headless --assets " TETHERLINE_ASSETS +
-                              " --taps " + (dir_ / "taps.txt").string() + " --report " + (dir_ / "report.json").string() +
-                              " --data-dir " + (dir_ / "data").string() + " --log " + (dir_ / "log.txt").string() +
-                              " " + flags + " 2>/dev/null";
-        int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run_.Run("--headless --assets " TETHERLINE_ASSETS " " + flags, taps);
     }
-    Json Report() const { return Json::parse(ReadText(dir_ / "report.json")); }
-    std::vector<Json> Analytics() const {
-        std::vector<Json> lines;
-        std::ifstream in(dir_ / "data" / "analytics.jsonl");
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty()) lines.push_back(Json::parse(line));
-        return lines;
-    }
-    Json Prefs() const {
-        fs::path file = dir_ / "data" / "prefs.json";
-        return fs::exists(file) ? Json::parse(ReadText(file)) : Json::object();
-    }
-    int LogLines(const std::string& fragment) const {
-        std::istringstream log(ReadText(dir_ / "log.txt"));
-        int n = 0;
-        for (std::string line; std::getline(log, line);) n += line.find(fragment) != std::string::npos;
-        return n;
-    }
+    Json Report() const { return run_.Report(); }
+    std::vector<Json> Analytics() const { return run_.Analytics(); }
+    Json Prefs() const { return run_.Prefs(); }
+    int LogLines(const std::string& fragment) const { return run_.LogLines(fragment); }
     std::vector<Json> Finished() const {
         std::vector<Json> out;
         for (const Json& line : Analytics())
             if (line["event"] == "level_finished") out.push_back(line);
         return out;
     }
+    std::string DataFile(const std::string& name) const { return run_.DataDir() + "/" + name; }
 
-    fs::path dir_;
+    testing_support::ProgramRun run_;
 };
 
 TEST_F(Levels, TheAutoplayWinsEachLevel) {
@@ -80,7 +42,7 @@ TEST_F(Levels, TheAutoplayWinsEachLevel) {
         EXPECT_EQ(Report()["result"], "win");
         ASSERT_EQ(Finished().size(), 1u);
         EXPECT_EQ(Finished()[0]["result"], 0);
-        fs::remove(dir_ / "data" / "analytics.jsonl");
+        fs::remove(DataFile("analytics.jsonl"));
     }
 }
 
@@ -127,7 +89,7 @@ TEST_F(Levels, ATestLaunchStoresNothing) {
 TEST_F(Levels, LevelsBeyondTheLastSceneAreDrawnFromTheSeedTheSameEveryTime) {
     std::vector<std::string> scenes;
     for (int level : {4, 5, 4, 9}) {
-        std::ofstream(dir_ / "data" / "prefs.json") << "{\"CurrentLevel\": " << level << "}\n";
+        std::ofstream(DataFile("prefs.json")) << "{\"CurrentLevel\": " << level << "}\n";
         ASSERT_EQ(Run("", "--seconds 0.5"), 0);
         scenes.push_back(Report()["scene"]);
         EXPECT_EQ(Report()["level_id"], "level_" + std::to_string(level));
