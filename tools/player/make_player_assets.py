@@ -171,9 +171,11 @@ def body():
 
 
 def arm(name, side, extra_children):
-    x = 0.3 * side
+    # In the portrait view's lower corners: 0.75 ahead, a 60-degree portrait frustum reaches about
+    # 0.24 to each side and 0.43 down from the centre.
+    x = 0.2 * side
     return {"name": name, "id": name[0].lower() + name[1:],
-            "transform": {"position": [x, -0.32, 0.45], "rotation": [0, -8 * side, 0]},
+            "transform": {"position": [x, -0.34, 0.75], "rotation": [0, -8 * side, 0]},
             "components": [{"type": "Animator", "controller": "animators/PlayerHand"},
                            {"type": "HandAnimator", "_animator": "#" + name[0].lower() + name[1:],
                             "_playerMovment": "#player", "_hook": "#hook"}],
@@ -232,7 +234,7 @@ def player():
             {"name": "DefeatView", "id": "defeatView", "transform": {"position": [2.5, 4.5, 5.0]}},
             {"name": "Rope", "id": "rope",
              "components": [
-                 {"type": "LineRenderer", "startWidth": 0.05, "endWidth": 0.04, "startColor": ROPE, "endColor": ROPE,
+                 {"type": "LineRenderer", "startWidth": 0.012, "endWidth": 0.05, "startColor": ROPE, "endColor": ROPE,
                   "material": "Materials/Player/Rope"},
                  {"type": "ElementsPool", "_elementsPrefab": "prefabs/RopePoint", "_startSize": 40},
                  {"type": "Rope", "_startTransfrom": "#ropeStart", "_endTransfrom": "#hook", "_lineRenderer": "#rope",
