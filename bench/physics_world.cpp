@@ -7,6 +7,7 @@
 //   adapter_us, bare_us     microseconds per step of each
 //   ratio                   adapter / bare (target: below 1.3)
 //   allocs_per_step         operator new calls per adapter step (target: 0 in steady state)
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -117,9 +118,8 @@ struct BareScene {
             for (int other = 0; other < 32; ++other)
                 if (from.LayersCollide(layer, other)) mask |= 1 << other;
             if (btRigidBody* rb = btRigidBody::upcast(o)) {
-                btVector3 inertia(0, 0, 0);
                 float mass = rb->getInvMass() > 0 ? 1.0f / rb->getInvMass() : 0.0f;
-                if (mass > 0) rb->getCollisionShape()->calculateLocalInertia(mass, inertia);
+                btVector3 inertia = mass > 0 ? rb->getLocalInertia() : btVector3(0, 0, 0);
                 btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, rb->getCollisionShape(), inertia);
                 info.m_startWorldTransform = rb->getWorldTransform();
                 info.m_linearDamping = rb->getLinearDamping();
@@ -151,10 +151,15 @@ struct BareScene {
             throw std::runtime_error("joint body not copied");
         };
         for (int i = 0; i < src.getNumConstraints(); ++i) {
-            auto* c = static_cast<btConeTwistConstraint*>(src.getConstraint(i));
-            auto copy = std::make_unique<btConeTwistConstraint>(copyOf(c->getRigidBodyA()), copyOf(c->getRigidBodyB()),
-                                                                c->getAFrame(), c->getBFrame());
-            copy->setLimit(c->getSwingSpan1(), c->getSwingSpan2(), c->getTwistSpan());
+            auto* c = static_cast<btGeneric6DofSpring2Constraint*>(src.getConstraint(i));
+            auto copy = std::make_unique<btGeneric6DofSpring2Constraint>(
+                copyOf(c->getRigidBodyA()), copyOf(c->getRigidBodyB()), c->getFrameOffsetA(), c->getFrameOffsetB(),
+                c->getRotationOrder());
+            btVector3 lower, upper;
+            c->getAngularLowerLimit(lower);
+            c->getAngularUpperLimit(upper);
+            copy->setAngularLowerLimit(lower);
+            copy->setAngularUpperLimit(upper);
             world.addConstraint(copy.get(), true);
             joints.push_back(std::move(copy));
         }

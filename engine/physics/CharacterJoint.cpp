@@ -1,5 +1,7 @@
 #include "engine/physics/CharacterJoint.h"
 
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+
 #include "engine/core/World.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -66,18 +68,18 @@ void CharacterJoint::SetLimits(float lowTwist, float highTwist, float swing1, fl
 
 void CharacterJoint::UpdateFrames() {
     if (!constraint_ || !builtA_) return;
-    // Bullet's twist limit is symmetric about the frames: turning this body's frame to the middle
-    // of [low, high] makes one-sided limits hold (a knee bends one way only).
-    float middle = 0.5f * (lowTwistLimit_ + highTwistLimit_);
-    float span = 0.5f * std::fabs(highTwistLimit_ - lowTwistLimit_);
-    Quaternion centredA = frameA_ * AngleAxis(-middle, kRight);
-    constraint_->setLimit(swing1Limit_ * Deg2Rad, swing2Limit_ * Deg2Rad, span * Deg2Rad);
+    // Limits about the frame's axes: x the twist, y the bone's own length (swing 2), z the swing
+    // axis (swing 1). Each swing is held on its own axis, so a narrow one (a knee's) stays put.
+    // Bullet counts the twist the other way round from TwistAngle.
+    constraint_->setAngularLowerLimit(btVector3(-highTwistLimit_, -swing2Limit_, -swing1Limit_) * Deg2Rad);
+    constraint_->setAngularUpperLimit(btVector3(-lowTwistLimit_, swing2Limit_, swing1Limit_) * Deg2Rad);
     // Anchors are in the objects' scaled local spaces; Bullet's frames are in unscaled body space.
     // Bullet's bodies sit at the centres of mass, Offset() away from the objects' origins.
     Vector3 originA = anchor_ * Abs(WorldPose(builtA_->transform()).scale) - builtA_->Offset();
     Vector3 originB =
         builtB_ ? connectedAnchor_ * Abs(WorldPose(builtB_->transform()).scale) - builtB_->Offset() : connectedAnchor_;
-    constraint_->setFrames(btTransform(ToBt(centredA), ToBt(originA)), btTransform(ToBt(frameB_), ToBt(originB)));
+    // Bullet's side A is the parent (or the world), side B this bone.
+    constraint_->setFrames(btTransform(ToBt(frameB_), ToBt(originB)), btTransform(ToBt(frameA_), ToBt(originA)));
     builtA_->WakeUp();
     if (builtB_) builtB_->WakeUp();
 }

@@ -5,7 +5,7 @@
 
 #include "engine/core/GameObject.h"
 
-class btConeTwistConstraint;
+class btGeneric6DofSpring2Constraint;
 
 namespace engine {
 
@@ -63,7 +63,7 @@ private:
     bool autoConfigureConnectedAnchor_ = true;
 
     PhysicsWorld* world_ = nullptr;
-    std::unique_ptr<btConeTwistConstraint> constraint_;
+    std::unique_ptr<btGeneric6DofSpring2Constraint> constraint_;
     Rigidbody* builtA_ = nullptr;
     Rigidbody* builtB_ = nullptr;
     Quaternion frameA_{1, 0, 0, 0};  // joint frame in this body's space

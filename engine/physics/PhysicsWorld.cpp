@@ -1,5 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -22,7 +24,7 @@ namespace {
 // Solid pairs count as touching while their surfaces are this close (world units); Bullet keeps
 // resting contacts hovering around zero separation.
 constexpr float kContactOffset = 0.01f;
-constexpr int kSolverIterations = 20;
+constexpr int kSolverIterations = 30;
 // A body that moved further than this in one step (world units) jumped there: no sweep.
 constexpr float kLongestSweep = 2.0f;
 
@@ -95,7 +97,7 @@ PhysicsWorld::PhysicsWorld() : bt_(std::make_unique<Bullet>()) {
     dynamics_->setForceUpdateAllAabbs(false);
     dynamics_->setGravity(ToBt(gravity_));
     // Ragdoll chains hold together and keep to their limits with more solver passes than
-    // Bullet's default of 10.
+    // Bullet's default of 10; a limb whipped against its limit needs about 30.
     dynamics_->getSolverInfo().m_numIterations = kSolverIterations;
     // Room for a full fight's contacts, so that steps do not allocate as contacts come and go.
     pairs_.reserve(512);
@@ -482,14 +484,18 @@ void PhysicsWorld::BuildJoint(CharacterJoint* j) {
         j->frameB_ = glm::normalize(glm::inverse(rotB) * rotA * j->frameA_);
         j->restRecorded_ = true;
     }
+    // Bullet's side A is the parent (or the world), side B the bone: its angles are then the bone's
+    // turn seen from the parent, as TwistAngle measures them.
     btTransform fa(ToBt(j->frameA_), btVector3(0, 0, 0));
     btTransform fb(ToBt(j->frameB_), btVector3(0, 0, 0));
     if (b)
-        j->constraint_ = std::make_unique<btConeTwistConstraint>(a->Body(), b->Body(), fa, fb);
+        j->constraint_ = std::make_unique<btGeneric6DofSpring2Constraint>(b->Body(), a->Body(), fb, fa, RO_XYZ);
     else
-        j->constraint_ = std::make_unique<btConeTwistConstraint>(a->Body(), fa);
+        j->constraint_ = std::make_unique<btGeneric6DofSpring2Constraint>(a->Body(), fa, RO_XYZ);
     j->builtA_ = a;
     j->builtB_ = b;
+    a->JointsChanged(+1);
+    if (b) b->JointsChanged(+1);
     j->UpdateFrames();
     dynamics_->addConstraint(j->constraint_.get(), !j->enableCollision_);
 }
@@ -498,6 +504,8 @@ void PhysicsWorld::DropJoint(CharacterJoint* j) {
     if (!j->constraint_) return;
     dynamics_->removeConstraint(j->constraint_.get());
     j->constraint_.reset();
+    j->builtA_->JointsChanged(-1);
+    if (j->builtB_) j->builtB_->JointsChanged(-1);
     j->builtA_ = nullptr;
     j->builtB_ = nullptr;
 }

@@ -15,6 +15,8 @@ btEmptyShape& NoShape() {
     return shape;
 }
 constexpr float kMinMass = 1e-7f;
+/// The least of a jointed body's principal moments, as a share of its largest.
+constexpr float kJointedInertiaFloor = 0.5f;
 }  // namespace
 
 Rigidbody::Rigidbody() = default;
@@ -60,6 +62,13 @@ void Rigidbody::ApplyMassAndFlags() {
         float m = std::max(mass_, kMinMass);
         btVector3 inertia(0, 0, 0);
         b.getCollisionShape()->calculateLocalInertia(m, inertia);
+        if (joints_ > 0) {
+            // A jointed limb turns about its own length with a sliver of the inertia it has across
+            // it: the solver's least push at a joint limit spins it, and a ragdoll never comes to
+            // rest. Rounding the inertia out keeps the pose and stills the limbs.
+            btScalar floor = kJointedInertiaFloor * inertia[inertia.maxAxis()];
+            inertia.setMax(btVector3(floor, floor, floor));
+        }
         b.setMassProps(m, inertia);
     }
     b.updateInertiaTensor();
@@ -71,6 +80,12 @@ void Rigidbody::ApplyMassAndFlags() {
     bool ccd = !isKinematic_ && ccdRadius_ > 0;
     b.setCcdMotionThreshold(ccd ? ccdRadius_ : 0);
     b.setCcdSweptSphereRadius(ccd ? ccdRadius_ * 0.9f : 0);
+}
+
+void Rigidbody::JointsChanged(int delta) {
+    bool before = joints_ > 0;
+    joints_ += delta;
+    if ((joints_ > 0) != before && inWorld_ && !isKinematic_) ApplyMassAndFlags();
 }
 
 void Rigidbody::mass(float m) {

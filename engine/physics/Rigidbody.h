@@ -71,6 +71,8 @@ private:
     /// in the object's rotated frame.
     Vector3 Offset() const;
     void ApplyMassAndFlags();
+    /// A joint was built (+1) or dropped (-1) on this body.
+    void JointsChanged(int delta);
 
     float mass_ = 1.0f;
     bool isKinematic_ = false;
@@ -88,6 +90,7 @@ private:
     Vector3 velocityBeforeStep_{0, 0, 0};
     float ccdRadius_ = 0;  // half the smallest extent of the shape
     int depth_ = 0;        // hierarchy depth: parents write back first
+    int joints_ = 0;       // built joints on either side
     uint32_t index_ = 0;
     bool inWorld_ = false;
 };

@@ -21,7 +21,9 @@ BONES = [
      ((1, 0, 0), (0, 0, 1), -15, 30, 20, 20)),
     ("Chest", "Spine", (0, 0.22, 0), 11.0, ("box", (0, 0.13, 0), (0.36, 0.26, 0.20)),
      ((1, 0, 0), (0, 0, 1), -10, 20, 15, 15)),
-    ("Head", "Chest", (0, 0.28, 0), 5.0, ("capsule", (0, 0.14, 0), 0.12, 0.30),
+    # The head's weight sits a little in front of the neck, as a real head's does: let go standing,
+    # the figure folds forwards instead of balancing on its straight legs.
+    ("Head", "Chest", (0, 0.28, 0), 5.0, ("capsule", (0, 0.14, 0.03), 0.12, 0.30),
      ((1, 0, 0), (0, 0, 1), -30, 40, 20, 40)),
     ("LeftUpperArm", "Chest", (-0.22, 0.20, 0), 2.5, ("box", (0, -0.15, 0), (0.11, 0.32, 0.11)),
      ((1, 0, 0), (0, 0, 1), -100, 40, 70, 20)),

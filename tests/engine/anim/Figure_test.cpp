@@ -124,9 +124,9 @@ TEST_P(FigureDrop, DroppedAsARagdollItComesToRestWithin3SecondsFoldedLikeABody) 
     }
 }
 
-// Forwards, backwards and sideways.
+// Forwards, backwards, sideways, and let go without a shove: it must fold up by itself.
 INSTANTIATE_TEST_SUITE_P(Shoves, FigureDrop,
-                         ::testing::Values(Vector3(0, 0, 25), Vector3(0, 0, -25), Vector3(25, 0, 0)));
+                         ::testing::Values(Vector3(0, 0, 25), Vector3(0, 0, -25), Vector3(25, 0, 0), Vector3(0, 0, 0)));
 
 TEST_F(FigureTest, TheAnimatorDrivesTheBonesAndLeavesThemToPhysicsWhenRemoved) {
     auto* animator = figure->GetComponent<Animator>();
