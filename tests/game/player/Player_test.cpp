@@ -150,7 +150,9 @@ TEST_F(PlayerRoute, SlowMotionBeginsAfterTheSlowDownTimeInStepsOfSevenHundredths
         const float drop = (i == firstSlow ? FlySettings::DefalutTimeScale() : scales[i - 1]) - scales[i];
         const float steps = drop / 0.07f;
         EXPECT_GT(drop, 0.0f);
-        if (scales[i] > FlySettings::ShootTimeScale()) EXPECT_NEAR(steps, std::round(steps), 1e-3f) << "frame " << i;
+        if (scales[i] > FlySettings::ShootTimeScale()) {
+            EXPECT_NEAR(steps, std::round(steps), 1e-3f) << "frame " << i;
+        }
     }
     EXPECT_FLOAT_EQ(scales.back(), FlySettings::ShootTimeScale());
 }
