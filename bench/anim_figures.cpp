@@ -21,22 +21,7 @@ constexpr int kFigures = 8;
 // A bare figure: the nodes the controller animates, nothing else.
 GameObject* MakeFigure(const AnimatorController& controller, int index) {
     GameObject* root = GameObject::Create("Enemy" + std::to_string(index));
-    for (const AnimationBinding& b : controller.bindings) {
-        Transform* node = root->transform();
-        size_t start = 0;
-        while (start < b.path.size()) {
-            size_t slash = b.path.find('/', start);
-            std::string part = b.path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-            Transform* next = node->Find(part);
-            if (!next) {
-                next = GameObject::Create(part)->transform();
-                next->SetParent(node, false);
-            }
-            node = next;
-            if (slash == std::string::npos) break;
-            start = slash + 1;
-        }
-    }
+    for (const AnimationBinding& b : controller.bindings) testing_support::MakePath(root->transform(), b.path);
     return root;
 }
 

@@ -20,25 +20,19 @@ bool QueryWants(const btCollisionObject* o, LayerMask mask, QueryTriggerInteract
     return triggers == QueryTriggerInteraction::Collide || !(o->getUserIndex2() & kTrigger);
 }
 
-struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
+// A Bullet ray callback that keeps to a layer mask and the trigger choice.
+template <class Base>
+struct MaskedRay : Base {
     LayerMask mask;
     QueryTriggerInteraction triggers;
-    ClosestRay(const btVector3& from, const btVector3& to, LayerMask m, QueryTriggerInteraction t)
-        : ClosestRayResultCallback(from, to), mask(m), triggers(t) {}
+    MaskedRay(const btVector3& from, const btVector3& to, LayerMask m, QueryTriggerInteraction t)
+        : Base(from, to), mask(m), triggers(t) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return QueryWants(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
     }
 };
-
-struct AllRays : btCollisionWorld::AllHitsRayResultCallback {
-    LayerMask mask;
-    QueryTriggerInteraction triggers;
-    AllRays(const btVector3& from, const btVector3& to, LayerMask m, QueryTriggerInteraction t)
-        : AllHitsRayResultCallback(from, to), mask(m), triggers(t) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return QueryWants(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
-    }
-};
+using ClosestRay = MaskedRay<btCollisionWorld::ClosestRayResultCallback>;
+using AllRays = MaskedRay<btCollisionWorld::AllHitsRayResultCallback>;
 
 struct AabbCollect : btBroadphaseAabbCallback {
     std::vector<Collider*>* out = nullptr;

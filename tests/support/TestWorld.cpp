@@ -64,4 +64,22 @@ void TestWorld::Release(float x, float y) { engine::Input::QueuePointer(engine::
 
 engine::GameObject* TestWorld::Find(const std::string& name) { return engine::FindGameObject(name); }
 
+engine::Transform* MakePath(engine::Transform* root, const std::string& path) {
+    engine::Transform* node = root;
+    size_t start = 0;
+    while (start < path.size()) {
+        size_t slash = path.find('/', start);
+        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        engine::Transform* next = node->Find(part);
+        if (!next) {
+            next = engine::GameObject::Create(part)->transform();
+            next->SetParent(node, false);
+        }
+        node = next;
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return node;
+}
+
 }  // namespace testing_support

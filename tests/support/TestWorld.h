@@ -39,6 +39,10 @@ private:
     std::unique_ptr<engine::World> world_;
 };
 
+/// The node at `path` ("A/B/C") below `root`, making the missing nodes on the way (a bare
+/// hierarchy for an animator's clip paths).
+engine::Transform* MakePath(engine::Transform* root, const std::string& path);
+
 /// Registers every engine and game type once per test program.
 void RegisterAllTypes();
 

@@ -21,25 +21,9 @@ protected:
         controller.reset(AnimatorController::LoadFile(std::string(TETHERLINE_ASSETS) + "/animators/Enemy.json", error));
         ASSERT_TRUE(controller) << error;
         root = GameObject::Create("Enemy");
-        for (const AnimationBinding& b : controller->bindings) MakePath(b.path);
+        for (const AnimationBinding& b : controller->bindings) testing_support::MakePath(root->transform(), b.path);
         animator = root->AddComponent<Animator>();
         animator->runtimeAnimatorController(controller.get());
-    }
-    void MakePath(const std::string& path) {
-        Transform* node = root->transform();
-        size_t start = 0;
-        while (start < path.size()) {
-            size_t slash = path.find('/', start);
-            std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-            Transform* next = node->Find(part);
-            if (!next) {
-                next = GameObject::Create(part)->transform();
-                next->SetParent(node, false);
-            }
-            node = next;
-            if (slash == std::string::npos) break;
-            start = slash + 1;
-        }
     }
     std::string Base() { return animator->GetCurrentStateName(0); }
     std::string Upper() { return animator->GetCurrentStateName(1); }
