@@ -528,6 +528,8 @@ void PhysicsWorld::PhysicsStep(float dt) {
     if (dt <= 0) return;
     lastStep_ = dt;
     SyncBeforeStep();
+    // Where Bullet would damp: before gravity and forces enter the step's velocities.
+    for (Rigidbody* rb : bodies_) rb->ApplyDrag(dt);
     dynamics_->stepSimulation(dt, 0, dt);
     ++steps_;
     GatherPairs();

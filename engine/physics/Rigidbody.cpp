@@ -75,7 +75,8 @@ void Rigidbody::ApplyMassAndFlags() {
     bool gravity = useGravity_ && !isKinematic_;
     b.setFlags(gravity ? b.getFlags() & ~BT_DISABLE_WORLD_GRAVITY : b.getFlags() | BT_DISABLE_WORLD_GRAVITY);
     b.setGravity(gravity && world_ ? ToBt(world_->gravity()) : btVector3(0, 0, 0));
-    b.setDamping(Clamp01(drag_), Clamp01(angularDrag_));
+    // Bullet's damping is a different rule, clamped to [0, 1]: drag is applied by ApplyDrag.
+    b.setDamping(0, 0);
     // Bullet's own sweep keeps fast solid bodies from passing through solid colliders.
     bool ccd = !isKinematic_ && ccdRadius_ > 0;
     b.setCcdMotionThreshold(ccd ? ccdRadius_ : 0);
@@ -118,14 +119,16 @@ void Rigidbody::useGravity(bool g) {
     }
 }
 
-void Rigidbody::drag(float d) {
-    drag_ = d;
-    if (inWorld_) Body().setDamping(Clamp01(drag_), Clamp01(angularDrag_));
-}
+void Rigidbody::drag(float d) { drag_ = std::max(d, 0.0f); }
 
-void Rigidbody::angularDrag(float d) {
-    angularDrag_ = d;
-    if (inWorld_) Body().setDamping(Clamp01(drag_), Clamp01(angularDrag_));
+void Rigidbody::angularDrag(float d) { angularDrag_ = std::max(d, 0.0f); }
+
+void Rigidbody::ApplyDrag(float dt) {
+    if (!inWorld_ || isKinematic_ || !body_->isActive()) return;
+    btRigidBody& b = *body_;
+    // Data may hold a negative drag; it damps nothing rather than speeding the body up.
+    if (drag_ > 0) b.setLinearVelocity(b.getLinearVelocity() * (1.0f / (1.0f + drag_ * dt)));
+    if (angularDrag_ > 0) b.setAngularVelocity(b.getAngularVelocity() * (1.0f / (1.0f + angularDrag_ * dt)));
 }
 
 Vector3 Rigidbody::velocity() const { return FromBt(Body().getLinearVelocity()); }

@@ -26,9 +26,10 @@ public:
     void isKinematic(bool k);
     bool useGravity() const { return useGravity_; }
     void useGravity(bool g);
-    /// Linear damping per second, 0 for none.
+    /// Per second, any value >= 0 (0 for none): each step velocity x 1 / (1 + drag x step).
     float drag() const { return drag_; }
     void drag(float d);
+    /// Per second, any value >= 0; as drag, for the angular velocity. Usually 0.05.
     float angularDrag() const { return angularDrag_; }
     void angularDrag(float d);
 
@@ -71,6 +72,8 @@ private:
     /// in the object's rotated frame.
     Vector3 Offset() const;
     void ApplyMassAndFlags();
+    /// The drag rule on an awake dynamic body, once before each Bullet step of `dt` seconds.
+    void ApplyDrag(float dt);
     /// A joint was built (+1) or dropped (-1) on this body.
     void JointsChanged(int delta);
 
