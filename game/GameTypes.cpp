@@ -1,6 +1,7 @@
 #include "game/GameTypes.h"
 
 #include "engine/core/Registry.h"
+#include "game/enemies/Enemy.h"
 #include "game/enemies/EnemyTypeControll.h"
 #include "game/frame/EffectsManager.h"
 #include "game/frame/FrameTypes.h"
@@ -23,6 +24,7 @@ void RegisterGameTypes() {
     RegisterFrameTypes();
     RegisterRouteTypes();
     RegisterEnemyLookTypes();
+    RegisterEnemyTypes();
     RegisterGameInitializerType();
     RegisterUiGameTypes();
     RegisterGrappleTypes();

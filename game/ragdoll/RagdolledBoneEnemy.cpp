@@ -1,20 +1,22 @@
-// The enemy's side of a ragdoll bone: what the bone asks of the enemy that owns it. The Enemy class
-// arrives with the enemies; until then no enemy can be given to a bone, every bone behaves as one
-// of the player's body, and these answers are never asked (each guard in RagdolledBone.cpp tests
-// `_enemy` first). The enemies replace each body with the call named beside it.
+// The enemy's side of a ragdoll bone: what the bone asks of the enemy that owns it. The only part
+// of the ragdoll that knows the Enemy class; each guard in RagdolledBone.cpp tests `_enemy` first,
+// so these read it without a second check where the enemy cannot be gone.
+#include "game/enemies/Enemy.h"
 #include "game/ragdoll/RagdolledBone.h"
 
 namespace game {
 
-void RagdolledBone::SetEnemy(class Enemy* /*enemy*/) {}                            // _enemy = enemy
-Component* RagdolledBone::EnemyObject() const { return nullptr; }                  // _enemy.get()
-IInHandObject* RagdolledBone::EnemyInHand() const { return nullptr; }              // _enemy.get()
-ShootAction RagdolledBone::EnemyClickAction() const { return ShootAction::None; }  // GetClickAction()
-void RagdolledBone::EnemyConnectAssign() const {}                                  // ConnectAssign()
-bool RagdolledBone::EnemyIsAlive() const { return false; }                         // IsAlive()
-bool RagdolledBone::EnemyIsHitable() const { return false; }                       // IsHitable()
-bool RagdolledBone::EnemyIsConnected() const { return false; }                     // IsConnected()
-bool RagdolledBone::EnemyIsThrowd() const { return false; }                        // IsThrowd()
-bool RagdolledBone::EnemyIsActivatedHit() const { return false; }                  // IsActivatedHit()
+void RagdolledBone::SetEnemy(class Enemy* enemy) { _enemy = enemy; }
+Component* RagdolledBone::EnemyObject() const { return _enemy.get(); }
+IInHandObject* RagdolledBone::EnemyInHand() const { return _enemy.get(); }
+ShootAction RagdolledBone::EnemyClickAction() const { return _enemy ? _enemy->GetClickAction() : ShootAction::None; }
+void RagdolledBone::EnemyConnectAssign() const {
+    if (_enemy) _enemy->ConnectAssign();
+}
+bool RagdolledBone::EnemyIsAlive() const { return _enemy && _enemy->IsAlive(); }
+bool RagdolledBone::EnemyIsHitable() const { return _enemy && _enemy->IsHitable(); }
+bool RagdolledBone::EnemyIsConnected() const { return _enemy && _enemy->IsConnected(); }
+bool RagdolledBone::EnemyIsThrowd() const { return _enemy && _enemy->IsThrowd(); }
+bool RagdolledBone::EnemyIsActivatedHit() const { return _enemy && _enemy->IsActivatedHit(); }
 
 }  // namespace game
