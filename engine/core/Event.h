@@ -4,6 +4,12 @@
 //  - Raise calls the list as it stood when the raise began, in order: a handler removed during
 //    the raise is still called if it comes later, one added during it is not.
 //  - A handler whose object has been destroyed is skipped and logged as an error.
+//  - A throw of any kind in a handler is logged and the raise goes on with the next handler.
+//  - Two handlers are equal when they are the same object and the same member function, whatever
+//    class of the object's hierarchy they were given through: subscribing in a base class and
+//    unsubscribing in a derived one (or the reverse) finds the entry. An overriding virtual may
+//    be named through either class (&Base::F or &Derived::F) as long as the base sits first in
+//    the derived class's bases, which every component does (Component comes first).
 // Raising allocates nothing; removals during a raise are compacted when the outermost raise ends.
 #include <cstdint>
 #include <cstring>
@@ -22,6 +28,26 @@ struct AnyClass {};
 using MethodStorage = unsigned char[sizeof(void (AnyClass::*)())];
 void LogHandlerException(const char* what);
 void LogDeadHandler();
+
+// The class that declares a member function pointer's function (C of `R (C::*)(P...)`).
+template <class M>
+struct MemberClass;
+template <class R, class C, class... P>
+struct MemberClass<R (C::*)(P...)> {
+    using type = C;
+};
+template <class R, class C, class... P>
+struct MemberClass<R (C::*)(P...) const> {
+    using type = C;
+};
+template <class R, class C, class... P>
+struct MemberClass<R (C::*)(P...) noexcept> {
+    using type = C;
+};
+template <class R, class C, class... P>
+struct MemberClass<R (C::*)(P...) const noexcept> {
+    using type = C;
+};
 }  // namespace detail
 
 template <class... Args>
@@ -65,6 +91,8 @@ public:
                 e.invoke(e.object, e.method, args...);
             } catch (const std::exception& ex) {
                 detail::LogHandlerException(ex.what());
+            } catch (...) {
+                detail::LogHandlerException("an exception that is not a std::exception");
             }
         }
         if (--depth_ == 0 && removals_ != 0) {
@@ -94,13 +122,17 @@ public:
 private:
     struct Entry {
         Object* object;
+        // Where the method is called: the subobject of the class that declares it. Together with
+        // the method's bits this names the function independently of the static type given.
+        const void* target;
         uint32_t slot;
         uint32_t generation;
         detail::MethodStorage method;
-        void (*invoke)(Object*, const detail::MethodStorage&, Args...);
+        void (*invoke)(Object*, const detail::MethodStorage&, Args...);  // per static type: not compared
         uint64_t removedAt = 0;
         bool SameAs(const Entry& o) const {
-            return object == o.object && invoke == o.invoke && std::memcmp(method, o.method, sizeof(method)) == 0;
+            return slot == o.slot && generation == o.generation && target == o.target &&
+                   std::memcmp(method, o.method, sizeof(method)) == 0;
         }
     };
 
@@ -111,8 +143,10 @@ private:
         static_assert(std::is_member_function_pointer_v<M>, "subscribe with (object, &Class::Method)");
         static_assert(sizeof(M) <= sizeof(detail::MethodStorage), "member pointer too large");
         static_assert(std::is_base_of_v<Object, T>, "handlers must be engine objects");
+        using Declaring = typename detail::MemberClass<M>::type;
         Entry e{};
         e.object = static_cast<Object*>(object);
+        e.target = static_cast<const void*>(static_cast<const Declaring*>(object));
         e.slot = e.object->slot();
         e.generation = e.object->generation();
         std::memcpy(e.method, &method, sizeof(M));
