@@ -1,5 +1,7 @@
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
+
 #include "engine/core/World.h"
 #include "engine/render/RenderSystem.h"
 
@@ -30,8 +32,11 @@ const std::vector<Material*>& Renderer::materials() {
 
 void Renderer::sharedMaterial(Material* m) {
     if (slots_.empty()) slots_.resize(1);
-    slots_[0] = m;
-    if (!instances_.empty()) instances_[0].reset();
+    std::vector<Material*> current(slots_.size());
+    for (size_t i = 0; i < slots_.size(); ++i)
+        current[i] = i < instances_.size() && instances_[i] ? instances_[i].get() : slots_[i].get();
+    current[0] = m;
+    Assign(current);
 }
 
 std::vector<Material*> Renderer::sharedMaterials() const {
@@ -40,9 +45,31 @@ std::vector<Material*> Renderer::sharedMaterials() const {
     return out;
 }
 
-void Renderer::sharedMaterials(const std::vector<Material*>& ms) {
-    slots_.assign(ms.begin(), ms.end());
-    instances_.clear();
+// `ms` may be instanceView_ itself (materials() given straight back): it is read in full before
+// anything of this renderer changes.
+void Renderer::Assign(const std::vector<Material*>& ms) {
+    std::vector<Material*> own(instances_.size());
+    for (size_t j = 0; j < instances_.size(); ++j) own[j] = instances_[j].get();
+    std::vector<Ref<Material>> slots(ms.begin(), ms.end());
+    std::vector<std::unique_ptr<Material>> instances(ms.size());
+    // One of our copies keeps the asset it was made from. A copy given back to its own slot stays
+    // there; given to another slot as well, that slot gets a copy of its own, so no two slots
+    // ever share one instance.
+    for (size_t i = 0; i < ms.size() && i < own.size(); ++i)
+        if (ms[i] && ms[i] == own[i]) {
+            slots[i] = slots_[i];
+            instances[i] = std::move(instances_[i]);
+        }
+    for (size_t i = 0; i < ms.size(); ++i) {
+        if (!ms[i] || instances[i]) continue;
+        auto it = std::find(own.begin(), own.end(), ms[i]);
+        if (it == own.end()) continue;
+        const size_t j = static_cast<size_t>(it - own.begin());
+        slots[i] = slots_[j];
+        instances[i] = instances_[j] ? std::move(instances_[j]) : Material::InstanceOf(*ms[i]);
+    }
+    slots_ = std::move(slots);
+    instances_ = std::move(instances);  // copies not given back die here
     instanceView_.clear();
 }
 

@@ -21,13 +21,16 @@ public:
     void material(Material* m) { sharedMaterial(m); }
     /// This renderer's own copies of every slot.
     const std::vector<Material*>& materials();
-    void materials(const std::vector<Material*>& ms) { sharedMaterials(ms); }
+    /// Fills the slots from `ms`: this renderer's own copies stay its copies (a list read from
+    /// materials() and given back with one slot replaced keeps the other slots); any other
+    /// material becomes that slot's asset, copied on the next materials().
+    void materials(const std::vector<Material*>& ms) { Assign(ms); }
     /// The asset in slot 0 (null when there is none).
     Material* sharedMaterial() const { return slots_.empty() ? nullptr : slots_[0].get(); }
     void sharedMaterial(Material* m);
     std::vector<Material*> sharedMaterials() const;
-    /// Replaces every slot's asset and drops this renderer's copies.
-    void sharedMaterials(const std::vector<Material*>& ms);
+    /// Replaces every slot's asset and drops this renderer's copies, except the copies given back.
+    void sharedMaterials(const std::vector<Material*>& ms) { Assign(ms); }
     int materialCount() const { return static_cast<int>(slots_.size()); }
     /// What slot `i` draws with: the renderer's copy when made, else the asset; null when none.
     const Material* DrawMaterial(int slot) const;
@@ -39,6 +42,7 @@ public:
 protected:
     friend void RegisterRenderTypes();
     void MakeInstances();
+    void Assign(const std::vector<Material*>& ms);
     std::vector<Ref<Material>> slots_;  // the data field "materials"
     std::vector<std::unique_ptr<Material>> instances_;
     std::vector<Material*> instanceView_;

@@ -65,6 +65,47 @@ TEST_F(MaterialsTest, EachSlotGetsItsOwnInstanceAndSettingASharedMaterialDropsTh
     EXPECT_TRUE(Near(r->material()->color(), blue->color())) << "a new copy of the new asset";
 }
 
+TEST_F(MaterialsTest, ARenderersOwnCopiesGivenBackKeepTheirSlots) {
+    Material* red = Assets::Load<Material>("Materials/Red");
+    Material* blue = Assets::Load<Material>("Materials/Blue");
+    Material* green = Assets::Load<Material>("Materials/Green");
+    MeshRenderer* r = MakeRenderer("R", {red, blue, red});
+    std::vector<Material*> mats = r->materials();
+    mats[0]->color(Color(0, 0, 1, 1));
+    mats[2]->color(Color(1, 1, 0, 1));
+    const Ref<Material> own0 = mats[0], own1 = mats[1], own2 = mats[2];
+    mats[1] = green;  // an outfit changes one slot
+    r->materials(mats);
+
+    ASSERT_TRUE(own0) << "a copy given back lives on";
+    ASSERT_EQ(r->DrawMaterial(0), own0.get());
+    EXPECT_EQ(r->DrawMaterial(1), green);
+    EXPECT_EQ(r->DrawMaterial(2), own2.get());
+    EXPECT_TRUE(Near(r->DrawMaterial(0)->color(), Color(0, 0, 1, 1))) << "the copy keeps its changes";
+    EXPECT_FALSE(own1) << "the replaced copy is gone";
+    EXPECT_EQ(r->sharedMaterials(), (std::vector<Material*>{red, green, red})) << "the assets behind the copies";
+    const std::vector<Material*>& again = r->materials();
+    EXPECT_EQ(again[0], own0.get());
+    EXPECT_EQ(again[2], own2.get());
+    EXPECT_NE(again[1], green) << "the new slot gets its own copy on the next read";
+    EXPECT_TRUE(Near(again[1]->color(), green->color()));
+
+    r->materials(r->materials());  // straight back, no copy in between
+    EXPECT_EQ(r->DrawMaterial(0), own0.get());
+    EXPECT_EQ(r->DrawMaterial(2), own2.get());
+
+    r->sharedMaterial(own2.get());  // slot 2's copy given to slot 0 as well
+    EXPECT_EQ(r->DrawMaterial(2), own2.get());
+    EXPECT_FALSE(own0);
+    ASSERT_NE(r->DrawMaterial(0), nullptr);
+    EXPECT_NE(r->DrawMaterial(0), own2.get()) << "two slots never share one copy";
+    EXPECT_TRUE(Near(r->DrawMaterial(0)->color(), Color(1, 1, 0, 1)));
+
+    Material* slot0 = r->material();
+    r->material(slot0);
+    EXPECT_EQ(r->DrawMaterial(0), slot0) << "a renderer's copy given back as its material stays";
+}
+
 TEST_F(MaterialsTest, InstancesDieWithTheirRenderer) {
     MeshRenderer* r = MakeRenderer("R", {Assets::Load<Material>("Materials/Red")});
     Ref<Material> instance = r->material();
