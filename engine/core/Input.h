@@ -26,8 +26,13 @@ public:
     static void SetScreenSize(int width, int height);
 
     // The drivers feed events; the interface's event system takes them in the frame's input phase.
+    // The current pointer (mousePosition, pointerHeld) follows the events as they are handed out,
+    // so a handler of one tap reads that tap's position even when more taps wait in the queue.
     static void QueuePointer(PointerPhase phase, Vector2 position);
-    /// The events queued since the last input phase (the event system reads them).
+    /// Hands out the next queued event and makes it the current pointer; false when none is left.
+    /// What nobody takes in the input phase is handed out at its end, so the pointer moves anyway.
+    static bool NextPointerEvent(PointerEvent& out);
+    /// The events queued since the last input phase, handed out or not.
     static const std::vector<PointerEvent>& PendingPointerEvents();
 };
 

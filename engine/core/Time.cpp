@@ -49,11 +49,16 @@ void Input::SetScreenSize(int width, int height) {
     p.screenHeight = height;
 }
 void Input::QueuePointer(PointerPhase phase, Vector2 position) {
+    World::Current().pointer().pending.push_back({phase, position});
+}
+bool Input::NextPointerEvent(PointerEvent& out) {
     auto& p = World::Current().pointer();
-    p.position = position;
-    if (phase == PointerPhase::Down) p.held = true;
-    if (phase == PointerPhase::Up) p.held = false;
-    p.pending.push_back({phase, position});
+    if (p.handedOut >= p.pending.size()) return false;
+    out = p.pending[p.handedOut++];
+    p.position = out.position;
+    if (out.phase == PointerPhase::Down) p.held = true;
+    if (out.phase == PointerPhase::Up) p.held = false;
+    return true;
 }
 const std::vector<PointerEvent>& Input::PendingPointerEvents() { return World::Current().pointer().pending; }
 

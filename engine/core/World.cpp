@@ -449,8 +449,9 @@ void World::RunFixedSteps() {
             if (c && c->live_ && c->started_) CallSafely(c, "FixedUpdate", [&] { c->FixedUpdate(); });
         }
         for (auto& s : systems_) s->PhysicsStep(static_cast<float>(step));
-        clock_.inFixedStep = false;
+        // Routines waiting for the step still see its delta: they move bodies by fixed steps.
         ResumeRoutines(WaitKind::NextFixedStep);
+        clock_.inFixedStep = false;
     }
 }
 
@@ -480,7 +481,11 @@ void World::Frame(double realDelta) {
     RunFixedSteps();
 
     for (auto& s : systems_) s->DispatchInput();
+    // Events no system took still move the pointer.
+    PointerEvent untaken;
+    while (Input::NextPointerEvent(untaken)) continue;
     pointer_.pending.clear();
+    pointer_.handedOut = 0;
 
     size_t n = behaviours_.size();
     for (size_t i = 0; i < n; ++i) {

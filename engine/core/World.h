@@ -30,7 +30,7 @@ public:
     virtual ~WorldSystem() = default;
     /// One physics step of `dt` game seconds, contact callbacks included.
     virtual void PhysicsStep(float /*dt*/) {}
-    /// The frame's pointer events (Input::PendingPointerEvents).
+    /// The frame's pointer events, taken one by one with Input::NextPointerEvent.
     virtual void DispatchInput() {}
     /// Animators evaluate, `dt` game seconds.
     virtual void Animate(float /*dt*/) {}
@@ -168,6 +168,7 @@ public:
         bool held = false;
         int screenWidth = 540, screenHeight = 960;
         std::vector<PointerEvent> pending;
+        size_t handedOut = 0;  // events of `pending` already handed out this input phase
     };
     PointerState& pointer() { return pointer_; }
 

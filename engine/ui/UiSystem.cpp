@@ -119,15 +119,19 @@ void UiSystem::Send(Component* c, const char* what, void (Component::*call)(cons
         (c->*call)(data);
     } catch (const std::exception& e) {
         Log::Error(c->gameObject()->name() + ": " + what + " failed: " + e.what());
+    } catch (...) {
+        Log::Error(c->gameObject()->name() + ": " + what + " failed");
     }
 }
 
 void UiSystem::DispatchInput() {
     // Every frame, drawn or not: game code reads interface positions (headless runs too).
     Collect(Input::screenWidth(), Input::screenHeight());
-    const auto& events = Input::PendingPointerEvents();
-    for (size_t i = 0; i < events.size(); ++i) {
-        const PointerEvent ev = events[i];
+    bool first = true;
+    for (PointerEvent ev; Input::NextPointerEvent(ev);) {
+        // The last event's handlers may have changed the interface.
+        if (!first) Collect(Input::screenWidth(), Input::screenHeight());
+        first = false;
         if (ev.phase == PointerPhase::Down) {
             Component* target = HandlerAt(ev.position);
             pressed_ = target;
@@ -141,7 +145,6 @@ void UiSystem::DispatchInput() {
             Collect(Input::screenWidth(), Input::screenHeight());
             if (HandlerAt(ev.position) == target) Send(target, "OnPointerClick", &Component::OnPointerClick, ev.position);
         }
-        if (i + 1 < events.size()) Collect(Input::screenWidth(), Input::screenHeight());
     }
 }
 

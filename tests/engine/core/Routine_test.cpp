@@ -35,6 +35,14 @@ struct Runner : Component {
         co_await NextFrame{};
         throw std::runtime_error("routine broke");
     }
+    Routine RecordsDeltas(std::vector<float>* fixedDeltas, std::vector<float>* frameDeltas) {
+        for (int i = 0; i < 3; ++i) {
+            co_await NextFixedStep{};
+            fixedDeltas->push_back(Time::deltaTime());
+            co_await NextFrame{};
+            frameDeltas->push_back(Time::deltaTime());
+        }
+    }
     void Update() override { trace.push_back("Update"); }
     void LateUpdate() override { trace.push_back("LateUpdate"); }
 };
@@ -90,6 +98,19 @@ TEST_F(Routines, AGameTimeWaitEndsOnTheFirstFrameAtOrPastItsTime) {
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "w:end"), 0);
     tw.Step(1);
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "w:end"), 1);
+}
+
+TEST_F(Routines, AfterAPhysicsStepARoutineSeesTheStepsDelta) {
+    std::vector<float> fixedDeltas, frameDeltas;
+    Time::timeScale(0.5f);  // a frame of 1/60 real seconds is 1/120 game seconds, a step 0.02
+    runner->StartCoroutine(runner->RecordsDeltas(&fixedDeltas, &frameDeltas));
+    tw.Step(30);
+    ASSERT_EQ(fixedDeltas.size(), 3u);
+    ASSERT_EQ(frameDeltas.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(fixedDeltas[i], Time::fixedDeltaTime());
+        EXPECT_FLOAT_EQ(frameDeltas[i], 1.0f / 120.0f) << "the frame's own delta again after the step";
+    }
 }
 
 TEST_F(Routines, StoppingEndsARoutineForGood) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Input.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "tests/support/TestWorld.h"
@@ -65,6 +66,16 @@ TEST_F(TimeTest, ALongFrameIsClampedToAThirdOfASecond) {
     EXPECT_NEAR(Time::unscaledDeltaTime(), 1.0f / 3.0f, 1e-6f);
     EXPECT_NEAR(Time::time() - t0, 1.0f / 3.0f, 1e-5f);
     EXPECT_EQ(counter->steps - before, 16) << "the clamp bounds the physics steps of one frame";
+}
+
+TEST_F(TimeTest, WithNoInterfaceToTakeThemPointerEventsStillMoveThePointerInTheInputPhase) {
+    Input::QueuePointer(PointerPhase::Down, {10, 20});
+    EXPECT_EQ(Input::mousePosition(), Vector3(0, 0, 0)) << "queued, not yet handed out";
+    EXPECT_FALSE(Input::pointerHeld());
+    tw.Step();
+    EXPECT_EQ(Input::mousePosition(), Vector3(10, 20, 0));
+    EXPECT_TRUE(Input::pointerHeld());
+    EXPECT_TRUE(Input::PendingPointerEvents().empty());
 }
 
 }  // namespace

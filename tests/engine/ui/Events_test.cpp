@@ -19,13 +19,21 @@ std::vector<std::string> gEvents;
 
 struct Recorder : Component {
     bool throwOnDown = false;
+    bool throwIntOnDown = false;
     bool HandlesPointer() const override { return true; }
     void OnPointerDown(const PointerEventData&) override {
         gEvents.push_back(gameObject()->name() + " down");
+        heldAtDown.push_back(Input::pointerHeld());
         if (throwOnDown) throw std::runtime_error("broken handler");
+        if (throwIntOnDown) throw 42;
     }
     void OnPointerUp(const PointerEventData&) override { gEvents.push_back(gameObject()->name() + " up"); }
-    void OnPointerClick(const PointerEventData&) override { gEvents.push_back(gameObject()->name() + " click"); }
+    std::vector<Vector3> pointerAtClick;
+    std::vector<bool> heldAtDown;
+    void OnPointerClick(const PointerEventData&) override {
+        gEvents.push_back(gameObject()->name() + " click");
+        pointerAtClick.push_back(Input::mousePosition());
+    }
 };
 
 class EventsTest : public ::testing::Test {
@@ -136,6 +144,41 @@ TEST_F(EventsTest, AHandlerThatThrowsIsLoggedAndTheRestOfThePressGoesOn) {
     Tap(270, 480);
     EXPECT_EQ(gEvents, (std::vector<std::string>{"Broken down", "Broken up", "Broken click"}));
     EXPECT_EQ(Log::Errors("broken handler"), 1);
+}
+
+TEST_F(EventsTest, AThrowThatIsNoStandardExceptionIsLoggedAndTheFrameGoesOn) {
+    struct Counter : Component {
+        int updates = 0;
+        void Update() override { ++updates; }
+    };
+    Element("Broken", canvas, {0, 0})->GetComponent<Recorder>()->throwIntOnDown = true;
+    Element("Fine", canvas, {0, 400});
+    auto* counter = GameObject::Create("Counter")->AddComponent<Counter>();
+    tw.Step();
+    const int updatesBefore = counter->updates;
+    tw.Tap(270, 480);
+    tw.Tap(270, 680);  // the next press of the same frame
+    tw.Step();
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"Broken down", "Broken up", "Broken click", "Fine down", "Fine up",
+                                                 "Fine click"}));
+    EXPECT_EQ(Log::Errors("Broken: OnPointerDown failed"), 1);
+    EXPECT_EQ(counter->updates, updatesBefore + 1) << "the frame's updates still run";
+}
+
+TEST_F(EventsTest, ThePointerIsWhereTheEventBeingHandledHappened) {
+    auto* low = Element("Low", canvas, {0, 0})->GetComponent<Recorder>();
+    auto* high = Element("High", canvas, {0, 400})->GetComponent<Recorder>();
+    tw.Step();
+    tw.Tap(270, 480);
+    tw.Tap(275, 690);
+    EXPECT_EQ(Input::mousePosition(), Vector3(0, 0, 0)) << "queued, not yet handed out";
+    tw.Step();
+    ASSERT_EQ(low->pointerAtClick.size(), 1u);
+    ASSERT_EQ(high->pointerAtClick.size(), 1u);
+    EXPECT_EQ(low->pointerAtClick[0], Vector3(270, 480, 0)) << "its own tap, not the last one queued";
+    EXPECT_EQ(high->pointerAtClick[0], Vector3(275, 690, 0));
+    EXPECT_EQ(low->heldAtDown, std::vector<bool>{true});
+    EXPECT_FALSE(Input::pointerHeld());
 }
 
 TEST(EventsFromData, AButtonsActionListCallsTheMethodsNamedInTheScene) {
