@@ -1,5 +1,9 @@
 #include "tests/support/TestWorld.h"
 
+#include <gtest/gtest.h>
+
+#include <string_view>
+
 #include "engine/app/EngineTypes.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Input.h"
@@ -26,7 +30,21 @@ TestWorld::TestWorld(const std::string& assetsDir) {
     world_ = std::make_unique<engine::World>();
 }
 
-TestWorld::~TestWorld() { world_.reset(); }
+TestWorld::~TestWorld() {
+    const size_t first = engine::Log::Lines().size();
+    world_.reset();
+    FailOnDeadReferences(first);
+}
+
+void TestWorld::FailOnDeadReferences(size_t firstLine) {
+    // What Object.cpp's ThrowDeadReference says, as the engine's catch logs it.
+    static constexpr std::string_view kDeadReference = "a destroyed object was used through a Ref<";
+    const auto& lines = engine::Log::Lines();
+    if (firstLine > lines.size()) firstLine = 0;  // the log dropped its oldest lines meanwhile
+    for (size_t i = firstLine; i < lines.size(); ++i)
+        if (lines[i].level == engine::LogLevel::Error && lines[i].text.find(kDeadReference) != std::string::npos)
+            ADD_FAILURE() << "dead handle used: " << lines[i].text;
+}
 
 bool TestWorld::LoadJson(const std::string& json, const std::string& label) {
     engine::Json doc = engine::Json::parse(json, nullptr, false);
@@ -40,19 +58,30 @@ bool TestWorld::LoadJson(const std::string& json, const std::string& label) {
         engine::Log::Error(error.Text());
         return false;
     }
+    const size_t first = engine::Log::Lines().size();
     world_->ReplaceScene(roots, label, label, -1);
+    FailOnDeadReferences(first);
     return true;
 }
 
-bool TestWorld::Load(const std::string& nameOrPath) { return world_->LoadSceneNow(nameOrPath); }
+bool TestWorld::Load(const std::string& nameOrPath) {
+    const size_t first = engine::Log::Lines().size();
+    const bool loaded = world_->LoadSceneNow(nameOrPath);
+    FailOnDeadReferences(first);
+    return loaded;
+}
 
 void TestWorld::Step(int frames, double realStep) {
-    for (int i = 0; i < frames; ++i) world_->Frame(realStep);
+    for (int i = 0; i < frames; ++i) {
+        const size_t first = engine::Log::Lines().size();
+        world_->Frame(realStep);
+        FailOnDeadReferences(first);
+    }
 }
 
 void TestWorld::StepSeconds(double seconds, double realStep) {
     double start = world_->clock().unscaledTime;
-    while (world_->clock().unscaledTime - start < seconds - 1e-9) world_->Frame(realStep);
+    while (world_->clock().unscaledTime - start < seconds - 1e-9) Step(1, realStep);
 }
 
 void TestWorld::Tap(float x, float y) {

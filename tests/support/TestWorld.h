@@ -36,6 +36,11 @@ public:
     engine::GameObject* Find(const std::string& name);
 
 private:
+    // A destroyed object used through a Ref is logged and skipped by the engine, which keeps a
+    // player's game going; in a test it is a programming error, so each such line logged while
+    // this world loads, steps or tears down fails the running test.
+    void FailOnDeadReferences(size_t firstLine);
+
     std::unique_ptr<engine::World> world_;
 };
 

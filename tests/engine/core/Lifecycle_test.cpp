@@ -1,3 +1,4 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -114,6 +115,23 @@ TEST_F(Lifecycle, DestroyTakesEffectAfterLateUpdateAndRefsReadNull) {
     std::vector<std::string> tail(calls.end() - 4, calls.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"parent.OnDisable", "child.OnDisable", "parent.OnDestroy", "child.OnDestroy"}));
     EXPECT_THROW(probeRef->tag, DeadReference);
+}
+
+TEST_F(Lifecycle, ADeadRefUsedInACallbackFailsTheTestThatRunsIt) {
+    struct User : Component {
+        Ref<GameObject> victim;
+        void Update() override { victim->SetActive(true); }
+    };
+    GameObject* victim = GameObject::Create("victim");
+    auto* user = GameObject::Create("user")->AddComponent<User>();
+    user->victim = victim;
+    tw.Step();
+    DestroyImmediate(victim);
+    EXPECT_NONFATAL_FAILURE(tw.Step(), "dead handle used");
+    EXPECT_EQ(Log::Errors("Update failed: a destroyed object was used through a Ref<"), 1)
+        << "the engine still logs it and goes on";
+    user->enabled(false);
+    tw.Step();
 }
 
 TEST_F(Lifecycle, DelayedDestroyWaitsInGameTime) {
