@@ -6,6 +6,55 @@
 
 namespace engine {
 
+namespace {
+Color Times(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+// `v` without its part along `axis` (unit), normalised; zero when nothing is left.
+Vector3 Flattened(const Vector3& v, const Vector3& axis) { return Normalize(v - axis * Dot(v, axis)); }
+
+// The direction across the line at a point, parallel to the screen. Across the line of sight it is
+// at right angles to the line as seen; flattened onto the screen's plane both edges keep the
+// point's depth, so the perspective cannot widen one edge's side (the edge nearer the eye would
+// be drawn wider and wider as the point comes close). A line seen end-on keeps the last
+// direction, or the screen's right.
+Vector3 Across(const Vector3& tangent, const Vector3& sight, const Vector3& forward, const Vector3& last) {
+    Vector3 side = Flattened(Cross(tangent, sight), forward);
+    if (side != Vector3(0)) return side;
+    side = Flattened(last, forward);
+    if (side != Vector3(0)) return side;
+    side = Flattened(Cross(kUp, forward), forward);
+    return side != Vector3(0) ? side : Flattened(kRight, forward);
+}
+}  // namespace
+
+void LineRenderer::AppendRibbon(const Vector3& eye, const Vector3& viewForward, std::vector<ColorVertex>& out) const {
+    const size_t n = positions_.size();
+    if (n < 2) return;
+    const Matrix4x4 toWorld = useWorldSpace ? Matrix4x4(1.0f) : transform()->localToWorldMatrix();
+    const Color tint = sharedMaterial ? sharedMaterial->color() : Color::White();
+    auto world = [&](size_t i) { return useWorldSpace ? positions_[i] : MultiplyPoint(toWorld, positions_[i]); };
+
+    Vector3 side{0, 0, 0};
+    Vector3 prevL{}, prevR{};
+    Color prevColor{};
+    for (size_t i = 0; i < n; ++i) {
+        const Vector3 p = world(i);
+        const Vector3 tangent = world(std::min(i + 1, n - 1)) - world(i == 0 ? 0 : i - 1);
+        side = Across(tangent, eye - p, viewForward, side);
+        const float t = float(i) / float(n - 1);
+        const float half = LerpUnclamped(startWidth, endWidth, t) * widthMultiplier * 0.5f;
+        const Color c = Times(Lerp(startColor, endColor, t), tint);
+        const Vector3 l = p - side * half, r = p + side * half;
+        if (i > 0) {
+            for (auto [q, col] : {std::pair{prevL, prevColor}, {prevR, prevColor}, {r, c}, {prevL, prevColor}, {r, c}, {l, c}})
+                out.push_back({q, col, {0, 0}});
+        }
+        prevL = l;
+        prevR = r;
+        prevColor = c;
+    }
+}
+
 void LineRenderer::positionCount(int n) {
     n = std::max(0, n);
     // Lines that grow point by point (a rope paying out) reach their length without a new

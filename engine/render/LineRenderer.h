@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/render/FrameList.h"
 #include "engine/render/Material.h"
 
 namespace engine {
@@ -20,6 +21,12 @@ public:
     Vector3 GetPosition(int index) const;
     void SetPositions(const std::vector<Vector3>& ps) { positions_ = ps; }
     const std::vector<Vector3>& positions() const { return positions_; }
+
+    /// Appends the ribbon seen from `eye` looking along `viewForward` (unit): two triangles per
+    /// segment. Each point is widened parallel to the screen, across the line as it is seen, so a
+    /// point at depth d is exactly width × (pixels per unit at depth 1) / d wide on screen: never
+    /// wider than its width at the camera's near plane, however close to the eye it comes.
+    void AppendRibbon(const Vector3& eye, const Vector3& viewForward, std::vector<ColorVertex>& out) const;
 
     /// Width in world units at the first and the last point (times widthMultiplier).
     float startWidth = 0.05f;

@@ -26,40 +26,6 @@ void PushMesh(CameraPass& pass, const Vector3& forward, const Mesh* mesh, const 
     (mat->transparent() ? pass.blended : pass.opaque).push_back(d);
 }
 
-Color Times(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
-
-void PushRibbon(CameraPass& pass, const LineRenderer& line) {
-    const auto& pts = line.positions();
-    const size_t n = pts.size();
-    if (n < 2) return;
-    const Transform* tr = line.transform();
-    Matrix4x4 toWorld = line.useWorldSpace ? Matrix4x4(1.0f) : tr->localToWorldMatrix();
-    Color tint = line.sharedMaterial ? line.sharedMaterial->color() : Color::White();
-    auto world = [&](size_t i) { return line.useWorldSpace ? pts[i] : MultiplyPoint(toWorld, pts[i]); };
-
-    Vector3 prevSide{0, 0, 0};
-    Vector3 prevL{}, prevR{};
-    Color prevColor{};
-    for (size_t i = 0; i < n; ++i) {
-        Vector3 p = world(i);
-        Vector3 tangent = world(std::min(i + 1, n - 1)) - world(i == 0 ? 0 : i - 1);
-        Vector3 side = Normalize(Cross(tangent, pass.position - p));
-        if (side == Vector3(0)) side = prevSide == Vector3(0) ? kRight : prevSide;
-        prevSide = side;
-        float t = float(i) / float(n - 1);
-        float half = LerpUnclamped(line.startWidth, line.endWidth, t) * line.widthMultiplier * 0.5f;
-        Color c = Times(Lerp(line.startColor, line.endColor, t), tint);
-        Vector3 l = p - side * half, r = p + side * half;
-        if (i > 0) {
-            for (auto [q, col] : {std::pair{prevL, prevColor}, {prevR, prevColor}, {r, c}, {prevL, prevColor}, {r, c}, {l, c}})
-                pass.lines.push_back({q, col, {0, 0}});
-        }
-        prevL = l;
-        prevR = r;
-        prevColor = c;
-    }
-}
-
 void PushParticles(CameraPass& pass, const ParticleSystem& ps, const Vector3& right, const Vector3& up) {
     for (const auto& p : ps.particles()) {
         float t = p.age / p.lifetime;
@@ -135,7 +101,7 @@ void RenderSystem::BuildPass(const Camera& camera, CameraPass& pass) {
     std::sort(pass.blended.begin(), pass.blended.end(),
               [](const MeshDraw& a, const MeshDraw& b) { return a.depth > b.depth; });
     for (LineRenderer* l : lines_)
-        if (mask.Contains(l->gameObject()->layer())) PushRibbon(pass, *l);
+        if (mask.Contains(l->gameObject()->layer())) l->AppendRibbon(pass.position, forward, pass.lines);
     const Vector3 right = q * kRight, up = q * kUp;
     for (ParticleSystem* p : particles_)
         if (mask.Contains(p->gameObject()->layer())) PushParticles(pass, *p, right, up);

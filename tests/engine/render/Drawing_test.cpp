@@ -1,6 +1,9 @@
 // What a frame is built of: primitives, OBJ meshes, line ribbons, particles and draw lists.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "engine/core/Assets.h"
 #include "engine/core/Input.h"
 #include "engine/core/Time.h"
@@ -146,6 +149,46 @@ TEST_F(FrameTest, ALineNeedsTwoPointsAndItsRibbonFacesTheCamera) {
     }
     line->SetPosition(7, {1, 1, 1});
     EXPECT_EQ(Log::Errors("LineRenderer.SetPosition"), 1);
+}
+
+TEST_F(FrameTest, ARibbonIsAsWideOnScreenAsItsWidthAtItsDepthAndNoWiderThanAtTheNearPlane) {
+    // The first-person camera: at the eye, a near plane a hand's breadth away.
+    camera->transform()->position({0, 0, 0});
+    camera->nearClipPlane(0.05f);
+    const float pixelsAtOneUnit = 960 * 0.5f / std::tan(30 * Deg2Rad);
+    struct Case {
+        const char* what;
+        std::vector<Vector3> points;
+    };
+    const Case cases[] = {
+        {"far ahead, across the view", {{-1, 0, 10}, {1, 0, 10}}},
+        {"close to the eye, high in the view", {{-0.02f, 0.04f, 0.08f}, {0.02f, 0.04f, 0.08f}}},
+        {"a rope from beside the eye out into the view", {{0.02f, -0.03f, 0.06f}, {0.05f, -0.2f, 1}, {0.3f, 1, 8}}},
+        {"seen end-on, pointing at the eye", {{0.01f, 0.01f, 0.5f}, {0.02f, 0.02f, 1}}},
+        {"two points in one place", {{0.01f, -0.02f, 0.07f}, {0.01f, -0.02f, 0.07f}}},
+    };
+    auto* line = GameObject::Create("Rope")->AddComponent<LineRenderer>();
+    line->startWidth = line->endWidth = 0.05f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        line->SetPositions(c.points);
+        const auto& v = Pass().lines;
+        const size_t n = c.points.size();
+        ASSERT_EQ(v.size(), 6 * (n - 1));
+        for (size_t i = 0; i < n; ++i) {
+            // A point's two edges: the first two corners of the segment it starts, the last two of the
+            // segment it ends.
+            const size_t s = std::min(i, n - 2);
+            const Vector3 l = v[6 * s + (i == s ? 0 : 5)].position, r = v[6 * s + (i == s ? 1 : 2)].position;
+            const Vector3 a = camera->WorldToScreenPoint(l), b = camera->WorldToScreenPoint(r);
+            const float depth = c.points[i].z;
+            EXPECT_NEAR(a.z, depth, 1e-5f) << "point " << i << ": both edges keep the point's depth";
+            EXPECT_NEAR(b.z, depth, 1e-5f) << "point " << i;
+            const float onScreen = std::hypot(a.x - b.x, a.y - b.y);
+            EXPECT_NEAR(onScreen, 0.05f * pixelsAtOneUnit / depth, 1e-3f * onScreen) << "point " << i;
+            EXPECT_LE(onScreen, 0.05f * pixelsAtOneUnit / camera->nearClipPlane() * 1.001f) << "point " << i;
+        }
+    }
 }
 
 TEST(Particles, StandStillAtTimeScaleZeroAndMoveInGameTime) {
