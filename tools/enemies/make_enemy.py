@@ -88,17 +88,18 @@ def demo_scene(distance):
              ("Caught", [driver("Grap", "trigger", delay=0.2)]),
              ("Held", [driver("Grap", "trigger", delay=0.2), driver("Connected", "bool", 1, delay=0.6)])]
     objects = [
-        {"name": "Camera", "transform": {"position": [0, 2.2, -distance], "rotation": [6, 0, 0]},
+        {"name": "Camera", "transform": {"position": [0, 0.45 * distance, -distance], "rotation": [22, 0, 0]},
          "components": [{"type": "Camera", "fieldOfView": 60}]},
         {"name": "Sun", "transform": {"rotation": [50, 35, 0]}, "components": [{"type": "Light"}]},
         {"name": "Ground", "transform": {"position": [0, -0.5, 4], "scale": [40, 1, 40]},
          "components": [{"type": "BoxCollider"}, {"type": "MeshRenderer", "mesh": "Box",
                                                   "materials": ["Materials/Figure/Ground"]}]},
     ]
+    # Two rows of three: the standing animations in front, the attack and the catch behind.
     for i, (name, drivers) in enumerate(poses):
-        x = -2.5 + 1.0 * i
+        x, z = -1.3 + 1.3 * (i % 3) + 0.4 * (i // 3), 2.0 * (i // 3)
         objects.append({"prefab": "prefabs/Enemy", "name": name,
-                        "transform": {"position": [round(x, 3), 0, 0], "rotation": [0, 180, 0]},
+                        "transform": {"position": [round(x, 3), 0, z], "rotation": [0, 180, 0]},
                         "components": drivers})
     return {"name": "EnemyPoses", "objects": objects}
 
