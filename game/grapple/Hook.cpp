@@ -43,7 +43,7 @@ void Hook::OnStartFight(Waypoint*) { _currentSpeed = _speed * kFightReturnSpeedF
 
 void Hook::OnEndFight(Waypoint*) { _currentSpeed = _speed; }
 
-IInHandObject* Hook::InHandObject() const { return _inHandOwner ? _inHandObject : nullptr; }
+IInHandObject* Hook::InHandObject() const { return _inHandObject.get(); }
 
 void Hook::SetHookState(bool value) {
     if (_openHook) _openHook->SetActive(value);
@@ -86,10 +86,9 @@ bool Hook::TryShoot(Vector3 shootVecotr, IHit* hit) {
     return true;
 }
 
-Routine Hook::CorShoot(Vector3 shootVector, IHit* targetHit) {
+Routine Hook::CorShoot(Vector3 shootVector, InterfaceRef<IHit> targetHit) {
     // The target is asked through its component's handle: once that is gone, so is the target.
-    const Ref<Component> targetOwner(dynamic_cast<Component*>(targetHit));
-    auto targetAlive = [&] { return targetHit && targetOwner && targetHit->GetObject(); };
+    auto targetAlive = [&] { return targetHit && targetHit->GetObject(); };
     _shoot = true;
     _calm = false;
     while (true) {
@@ -107,7 +106,6 @@ Routine Hook::CorShoot(Vector3 shootVector, IHit* targetHit) {
     if (!inHandObject || !inHandObject->TryConnectToHook(this)) co_return;
     HookConnectEvent.Raise(inHandObject);
     _inHandObject = inHandObject;
-    _inHandOwner = dynamic_cast<Component*>(inHandObject);
 }
 
 void Hook::Return() { StartCoroutine(CorReturn(0.0f)); }
@@ -125,7 +123,6 @@ Routine Hook::CorReturn(float delay) {
             _returning = false;
             HookIsBackEvent.Raise(InHandObject());
             _inHandObject = nullptr;
-            _inHandOwner = nullptr;
             _calm = true;
             co_return;
         }

@@ -7,6 +7,7 @@
 // Speeds are world units per second, times game seconds.
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/InterfaceRef.h"
 
 namespace game {
 
@@ -60,8 +61,7 @@ public:
     float _returnHookDelay = 0.45f;
     Ref<GameObject> _openHook;
     Ref<GameObject> _lockedHook;
-    IInHandObject* _inHandObject = nullptr;  // valid only while `_inHandOwner` lives
-    Ref<Component> _inHandOwner;             // the component that is `_inHandObject`
+    InterfaceRef<IInHandObject> _inHandObject;  // what the hook caught, until it is home
     Ref<Transform> _startTransform;          // the home node, made at start beside the hook
     Ref<Transform> _shootTransform;
     float _currentSpeed = 0;
@@ -73,7 +73,7 @@ public:
 
 private:
     Routine CorShootToPoint();
-    Routine CorShoot(Vector3 shootVector, IHit* targetHit);
+    Routine CorShoot(Vector3 shootVector, InterfaceRef<IHit> targetHit);
 };
 
 class HookMovment : public Component {
