@@ -139,13 +139,14 @@ Routine Enemy::CorKill(Vector3 hitPoint, RagdolledBone* bone) {
 
 void Enemy::Hit(Vector3 fromVecotor, float force, bool immediately, RagdolledBone* hitedBone) {
     if (!immediately && !_killOnConnect) return;
-    if (!_ragdollController) return;
-    _ragdollController->ActivateRagdoll();
-    const Vector3 push = Normalize(transform()->position() - fromVecotor) * force;
-    for (const Ref<Rigidbody>& body : _ragdollController->Bones())
-        if (body) _ragdollController->PushBone(body.get(), push);
-    if (hitedBone)
-        if (auto* body = hitedBone->GetComponent<Rigidbody>()) _ragdollController->PushBone(body, push);
+    if (_ragdollController) {
+        _ragdollController->ActivateRagdoll();
+        const Vector3 push = Normalize(transform()->position() - fromVecotor) * force;
+        for (const Ref<Rigidbody>& body : _ragdollController->Bones())
+            if (body) _ragdollController->PushBone(body.get(), push);
+        if (hitedBone)
+            if (auto* body = hitedBone->GetComponent<Rigidbody>()) _ragdollController->PushBone(body, push);
+    }
     Kill();
 }
 
