@@ -8,9 +8,12 @@
 #include "game/frame/GameInitializer.h"
 #include "game/frame/Pool.h"
 #include "game/grapple/Grapple.h"
+#include "game/grapple/Hand.h"
 #include "game/grapple/IHit.h"
+#include "game/player/PlayerFightController.h"
 #include "game/player/PlayerTypes.h"
 #include "game/ragdoll/RagdollTypes.h"
+#include "game/route/FightWaypoints.h"
 #include "game/route/RouteTypes.h"
 #include "game/ui/UiGameTypes.h"
 
@@ -29,6 +32,9 @@ void RegisterGameTypes() {
     RegisterUiGameTypes();
     RegisterGrappleTypes();
     RegisterPlayerTypes();
+    RegisterHandTypes();
+    RegisterFightControlTypes();
+    RegisterFightWaypointTypes();
 }
 
 }  // namespace game

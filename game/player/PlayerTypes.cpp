@@ -3,6 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Registry.h"
 #include "game/grapple/Grapple.h"
+#include "game/grapple/Hand.h"
 #include "game/grapple/Hook.h"
 #include "game/player/CameraController.h"
 #include "game/player/Player.h"
@@ -18,6 +19,7 @@ void RegisterPlayerTypes() {
         .Field("_rotateOnStart", &Player::_rotateOnStart)
         .Field("_ragdollController", &Player::_ragdollController)
         .Field("_body", &Player::_body)
+        .Field("_hand", &Player::_hand)
         .Field("_playerAim", &Player::_playerAim)
         .Field("_playerMovment", &Player::_playerMovment)
         .Field("_alive", &Player::_alive)

@@ -20,6 +20,14 @@ SKIN = "#E8B48F"
 SLEEVE = "#3E5C76"
 RING = "#FFB21E"
 
+# The triggers the hand sets on its own arm's controller and on the arm model's.
+HAND_TRIGGERS = ("Hide", "Throw", "Reset", "HitStart", "Hit", "Connected", "Disconnect")
+MESH_TRIGGERS = ("Throw", "Reset", "Hit", "HitEnd", "Grap", "Connected", "Disconnect")
+# Layers the tap ray and the weapon aim ray pass through: dead bodies, projectiles, and the standing
+# figures' walking capsules (which enclose the bones a tap must reach). The player's own body is
+# switched off until the player dies, so nothing of it is there to be met.
+FIGHT_RAY_IGNORES = [9, 10, 12]
+
 
 def write(relative, data):
     path = os.path.join(ASSETS, relative)
@@ -100,6 +108,22 @@ def hand_animator():
     connected = {"length": 0.4, "curves": [
         curve("Model", "position", [(0, (0, 0, 0)), (0.15, (0, 0.05, -0.12)), (0.4, (0, 0, 0))]),
         curve("Model", "rotation", [(0, (0, 0, 0)), (0.15, (12, 0, 0)), (0.4, (0, 0, 0))])]}
+    # The fight, on the arm that holds the hand (the other arm never hears these): a fist raised
+    # for a strike, the punch, the wind-up and swing of a throw (its release comes 0.65 s after the
+    # tap), the arm dropped out of view while a weapon takes its place, and back to rest.
+    fight = {
+        "HitStart": pose((0.03, 0.07, -0.06), (-15, 12, 0), 0.2),
+        "Hit": {"length": 0.35, "curves": [
+            curve("Model", "position", [(0, (0.03, 0.07, -0.06)), (0.08, (0.08, 0.1, 0.3)), (0.35, (0, 0, 0))]),
+            curve("Model", "rotation", [(0, (-15, 12, 0)), (0.08, (-25, 20, 0)), (0.35, (0, 0, 0))])]},
+        "Throw": {"length": 0.8, "curves": [
+            curve("Model", "position", [(0, (0, 0, 0)), (0.5, (0.02, 0.14, -0.18)), (0.65, (0.04, 0.12, 0.22)),
+                                        (0.8, (0, 0.02, 0.05))]),
+            curve("Model", "rotation", [(0, (0, 0, 0)), (0.5, (30, 0, 0)), (0.65, (-35, 0, 0)), (0.8, (-5, 0, 0))])]},
+        "Hide": pose((0, -0.45, -0.1), (40, 0, 0), 0.3),
+        "Reset": pose((0, 0, 0), (0, 0, 0), 0.2),
+        "Disconnect": pose((0, 0, 0), (0, 0, 0), 0.2),
+    }
 
     def back_from(state):
         return [
@@ -114,16 +138,21 @@ def hand_animator():
         "parameters": [{"name": "Move", "type": "bool", "default": False},
                        {"name": "Fly", "type": "bool", "default": False},
                        {"name": "Jump", "type": "trigger"},
-                       {"name": "Connected", "type": "trigger"}],
-        "clips": {"Idle": idle, "Walk": walk, "Fly": fly, "Jump": jump, "Connected": connected},
+                       {"name": "Connected", "type": "trigger"}]
+                      + [{"name": name, "type": "trigger"} for name in HAND_TRIGGERS if name != "Connected"],
+        "clips": {"Idle": idle, "Walk": walk, "Fly": fly, "Jump": jump, "Connected": connected, **fight},
         "layers": [{"name": "Base", "weight": 1, "defaultState": "Idle",
                     "states": [{"name": "Idle", "clip": "Idle"}, {"name": "Walk", "clip": "Walk"},
                                {"name": "Fly", "clip": "Fly"}, {"name": "Jump", "clip": "Jump", "loop": False},
-                               {"name": "Connected", "clip": "Connected", "loop": False}],
+                               {"name": "Connected", "clip": "Connected", "loop": False}]
+                              + [{"name": name, "clip": name, "loop": False} for name in fight],
                     "transitions": [
                         {"from": "any", "to": "Jump", "duration": 0.05, "conditions": [{"parameter": "Jump"}]},
                         {"from": "any", "to": "Connected", "duration": 0.05,
-                         "conditions": [{"parameter": "Connected"}]},
+                         "conditions": [{"parameter": "Connected"}]}]
+                    + [{"from": "any", "to": name, "duration": 0.05, "conditions": [{"parameter": name}]}
+                       for name in fight]
+                    + [
                         {"from": "Idle", "to": "Walk", "duration": 0.2,
                          "conditions": [{"parameter": "Move", "mode": "true"}, {"parameter": "Fly", "mode": "false"}]},
                         {"from": "Idle", "to": "Fly", "duration": 0.2,
@@ -136,7 +165,41 @@ def hand_animator():
                          "conditions": [{"parameter": "Move", "mode": "true"}, {"parameter": "Fly", "mode": "false"}]},
                         {"from": "Fly", "to": "Idle", "duration": 0.25,
                          "conditions": [{"parameter": "Move", "mode": "false"}, {"parameter": "Fly", "mode": "false"}]}]
-                    + back_from("Jump") + back_from("Connected")}]}
+                    + back_from("Jump") + back_from("Connected")
+                    + [t for name in ("Hit", "Throw", "Reset", "Disconnect") for t in back_from(name)]}]}
+
+
+def arm_model_animator():
+    """The left arm model's own controller: the fingers open to take a catch, close on it, clench
+    for a strike and let go on a throw. It animates the parts below the model, which the hand turns."""
+    def hand(scale, position=(0, 0, 0), length=0.2):
+        return {"length": length, "curves": [curve("Hand", "scale", [(0, scale)]),
+                                             curve("Hand", "position", [(0, position)])]}
+    rest = (0.1, 0.09, 0.12)
+    clips = {
+        "Idle": hand(rest),
+        "Grap": hand((0.14, 0.12, 0.09), (0, 0.01, 0.03)),          # open, reaching
+        "Connected": hand((0.12, 0.1, 0.13), (0, 0, 0.01)),        # closing on the catch
+        "Throw": {"length": 0.3, "curves": [
+            curve("Hand", "scale", [(0, (0.12, 0.1, 0.13)), (0.1, (0.15, 0.12, 0.08)), (0.3, rest)]),
+            curve("Hand", "position", [(0, (0, 0, 0)), (0.1, (0, 0, 0.05)), (0.3, (0, 0, 0))])]},
+        "Hit": hand((0.09, 0.08, 0.1)),                             # the fist
+        "HitEnd": {"length": 0.3, "curves": [
+            curve("Hand", "scale", [(0, (0.09, 0.08, 0.1)), (0.3, rest)]),
+            curve("Hand", "position", [(0, (0, 0, 0)), (0.08, (0, 0, 0.08)), (0.3, (0, 0, 0))])]},
+        "Reset": hand(rest),
+        "Disconnect": hand(rest),
+    }
+    held = ("Grap", "Connected", "Hit")  # these wait for what comes next
+    states = [{"name": "Idle", "clip": "Idle"}] + [{"name": n, "clip": n, "loop": False} for n in clips if n != "Idle"]
+    transitions = [{"from": "any", "to": n, "duration": 0.05, "conditions": [{"parameter": n}]}
+                   for n in MESH_TRIGGERS]
+    transitions += [{"from": n, "to": "Idle", "exitTime": 1, "duration": 0.1}
+                    for n in clips if n != "Idle" and n not in held]
+    return {"parameters": [{"name": n, "type": "trigger"} for n in MESH_TRIGGERS],
+            "clips": clips,
+            "layers": [{"name": "Base", "weight": 1, "defaultState": "Idle", "states": states,
+                        "transitions": transitions}]}
 
 
 # --- prefabs --------------------------------------------------------------------------------
@@ -185,6 +248,23 @@ def arm(name, side, extra_children):
                 + extra_children}]}
 
 
+def left_arm():
+    """The arm that holds the Hand: the arm's animator drives the model's sway and the fight's big
+    moves, the model's own animator the fingers, and the hand turns the model towards a catch."""
+    left = arm("LeftArm", -1, [])
+    left["components"][1]["type"] = "LeftHandAnimator"
+    model = left["children"][0]
+    sleeve, palm = model["children"]
+    model["children"] = [{"name": "Arm", "id": "leftArmModel",
+                          "components": [{"type": "Animator", "controller": "animators/PlayerArmModel"}],
+                          "children": [sleeve, palm,
+                                       {"name": "InHand", "id": "inHand", "transform": {"position": [0, 0.02, 0.06]}}]}]
+    left["components"].append(
+        {"type": "Hand", "_meshAnimator": "#leftArmModel", "_playerFightController": "#player", "_hook": "#hook",
+         "_figtRotation": [-20, 18, 0], "_inHandTransform": "#inHand", "_ignorRaycast": FIGHT_RAY_IGNORES})
+    return left
+
+
 def launcher_parts():
     launcher = mesh("Launcher", "Cylinder", "Materials/Player/Launcher", (0, 0.07, 0.02), (90, 0, 0),
                     (0.07, 0.12, 0.07), id="launcher")
@@ -217,11 +297,14 @@ def player():
     return {
         "name": "Player", "id": "player",
         "components": [
-            {"type": "Player", "_ragdollController": "#body", "_body": "#body"},
+            {"type": "Player", "_ragdollController": "#body", "_body": "#body", "_hand": "#leftArm"},
             {"type": "PlayerMovment"},
             {"type": "MoveController"},
             {"type": "PlayerAim", "_grapple": "#launcher"},
-            {"type": "RotationController"}],
+            {"type": "RotationController"},
+            {"type": "PlayerFightController", "_hand": "#leftArm", "_grapple": "#launcher",
+             "_ignoreRaycast": FIGHT_RAY_IGNORES},
+            {"type": "ShootSystem"}],
         "children": [
             {"name": "CameraRig", "id": "cameraRig", "transform": {"position": [0, 1.6, 0]},
              "components": [{"type": "Animator", "controller": "animators/PlayerCamera"},
@@ -230,7 +313,7 @@ def player():
              "children": [{"name": "Eye", "id": "eye", "tag": "MainCamera",
                            "components": [{"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.05,
                                            "farClipPlane": 400}],
-                           "children": [arm("LeftArm", -1, []), arm("RightArm", 1, launcher_parts())]}]},
+                           "children": [left_arm(), arm("RightArm", 1, launcher_parts())]}]},
             {"name": "DefeatView", "id": "defeatView", "transform": {"position": [2.5, 4.5, 5.0]}},
             {"name": "Rope", "id": "rope",
              "components": [
@@ -261,6 +344,7 @@ def main():
     materials()
     write("animators/PlayerCamera.json", camera_animator())
     write("animators/PlayerHand.json", hand_animator())
+    write("animators/PlayerArmModel.json", arm_model_animator())
     write("prefabs/RopePoint.json", {"name": "RopePoint", "components": [{"type": "RopePoint"}]})
     write("prefabs/Backlight.json", backlight())
     write("prefabs/Player.json", player())

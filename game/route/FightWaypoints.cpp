@@ -1,0 +1,142 @@
+#include "game/route/FightWaypoints.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/Registry.h"
+#include "game/enemies/Enemy.h"
+#include "game/frame/FlySettings.h"
+#include "game/frame/Handlers.h"
+#include "game/frame/TimeScaler.h"
+#include "game/player/Player.h"
+
+namespace game {
+
+namespace {
+constexpr float kAttractEndDelay = 0.7f;        // game s from the enemy's death to the end
+constexpr float kFightTimeScaleStep = 10.0f;    // reached in one step
+constexpr float kDefaultTimeScaleStep = 0.25f;  // per frame, back to the default
+}  // namespace
+
+// --- AttractEnemyPoint ---------------------------------------------------------------------
+
+void AttractEnemyPoint::Start() {
+    _type = WaypointType::AttractEnemyPoint;
+    if (_enemy)
+        _enemy->EnemyDieEvent.Subscribe(this, &AttractEnemyPoint::OnEnemyDie);
+    else
+        Log::Error(gameObject()->transform()->Path() + ": AttractEnemyPoint has no _enemy");
+}
+
+void AttractEnemyPoint::OnDestroy() {
+    if (_enemy) _enemy->EnemyDieEvent.Unsubscribe(this, &AttractEnemyPoint::OnEnemyDie);
+}
+
+void AttractEnemyPoint::FixedUpdate() {
+    if (_started && !_isActivated) CheckDistance();
+}
+
+void AttractEnemyPoint::CheckDistance() {
+    if (_isActivated) return;
+    if (!_player) Init();
+    if (!_player) return;
+    if (Distance(transform()->position(), _player->transform()->position()) > _stopDistance) return;
+    TimeScaler::MoveTo(_fightTimeScale, kFightTimeScaleStep);
+    _isActivated = true;
+    FIghtHandlers::StartFight(this);
+    if (_enemy) _enemy->Activate();
+}
+
+Vector3 AttractEnemyPoint::GetWayTransform(float) {
+    CheckDistance();
+    return _enemy ? _enemy->transform()->position() : transform()->position();
+}
+
+void AttractEnemyPoint::StartWay() { AttractPoint::StartWay(); }
+
+void AttractEnemyPoint::OnEnemyDie(Enemy* enemy) {
+    if (!_enemy || enemy != _enemy.get()) return;
+    TimeScaler::MoveTo(FlySettings::DefalutTimeScale(), kDefaultTimeScaleStep);
+    StartCoroutine(CorEndWay(kAttractEndDelay));
+}
+
+Routine AttractEnemyPoint::CorEndWay(float delay) {
+    co_await WaitForSeconds{delay};
+    EndWay();
+}
+
+void AttractEnemyPoint::EndWay() {
+    AttractPoint::EndWay();
+    FIghtHandlers::EndFight(this);
+}
+
+// --- FightPoint ----------------------------------------------------------------------------
+
+void FightPoint::Start() {
+    const Vector3 point = transform()->position();
+    for (const Ref<Enemy>& enemy : _enemies) {
+        if (!enemy) continue;
+        enemy->EnemyDieEvent.Subscribe(this, &FightPoint::OnEnemyDie);
+        Transform* body = enemy->transform();
+        body->LookAt(Vector3(point.x, body->position().y, point.z));
+    }
+    _type = WaypointType::FightPoint;
+    _lastPoint = _firstPoint = transform();
+    Init();
+    if (_weaponOnPoint != WeaponType::None)
+        Log::Error(gameObject()->transform()->Path() + ": FightPoint gives a weapon, but the game has no weapons yet; "
+                   "the fight goes on without it");
+}
+
+void FightPoint::OnDestroy() {
+    for (const Ref<Enemy>& enemy : _enemies)
+        if (enemy) enemy->EnemyDieEvent.Unsubscribe(this, &FightPoint::OnEnemyDie);
+}
+
+void FightPoint::StartWay() {
+    Waypoint::StartWay();
+    FIghtHandlers::StartFight(this);
+    // The weapon hand-over (the weapon into the player's hand, then its shots) joins here.
+    // A copy: an enemy may die while it is set off, which changes the list.
+    const std::vector<Ref<Enemy>> enemies = _enemies;
+    for (const Ref<Enemy>& enemy : enemies)
+        if (enemy) enemy->Activate();
+}
+
+Vector3 FightPoint::GetWayTransform(float) { return transform()->position(); }
+
+Vector3 FightPoint::GetLookTransform() { return LookTarget(kLookDontRotate); }
+
+void FightPoint::OnEnemyDie(Enemy* enemy) {
+    if (_ended) return;
+    auto it = std::find_if(_enemies.begin(), _enemies.end(), [&](const Ref<Enemy>& e) { return e == enemy; });
+    if (it == _enemies.end()) return;
+    _enemies.erase(it);
+    if (_enemies.empty()) StartCoroutine(CorEndWay());
+}
+
+Routine FightPoint::CorEndWay() {
+    co_await WaitForSeconds{_endPointDelay};
+    _ended = true;
+    EndWay();
+    FIghtHandlers::EndFight(this);
+}
+
+void RegisterFightWaypointTypes() {
+    Types::Add<AttractEnemyPoint>("AttractEnemyPoint")
+        .Base<AttractPoint>()
+        .Field("_enemy", &AttractEnemyPoint::_enemy)
+        .Field("_fightTimeScale", &AttractEnemyPoint::_fightTimeScale)
+        .Field("_isActivated", &AttractEnemyPoint::_isActivated)
+        .Method("CheckDistance", &AttractEnemyPoint::CheckDistance);
+    Types::Add<FightPoint>("FightPoint")
+        .Base<Waypoint>()
+        .Field("_enemies", &FightPoint::_enemies)
+        .Field("_endPointDelay", &FightPoint::_endPointDelay)
+        .Field("_weaponOnPoint", &FightPoint::_weaponOnPoint)
+        .Field("_bulletsCount", &FightPoint::_bulletsCount)
+        .Field("_weaponTransform", &FightPoint::_weaponTransform)
+        .Field("_ended", &FightPoint::_ended);
+}
+
+}  // namespace game
