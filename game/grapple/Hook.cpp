@@ -51,7 +51,13 @@ void Hook::SetHookState(bool value) {
 }
 
 void Hook::Shoot(Transform* shootTransform) {
-    if (_shoot || _returning) return;
+    if (_shoot || _returning) {
+        // The player tapped while the last shot is still out: it leaves as soon as the hook is home.
+        _waitingShot = shootTransform;
+        return;
+    }
+    _waitingShot = nullptr;
+    ++_shotCount;
     _shootTransform = shootTransform;
     StartCoroutine(CorShootToPoint());
     _assigned = false;
@@ -79,6 +85,7 @@ bool Hook::TryShoot(Vector3 shootVecotr, IHit* hit) {
     if (_shoot || _returning) return false;
     if (Time::time() < _timeNextShoot) return false;
     StopAllCoroutines();  // a pending return is dropped
+    ++_shotCount;
     StartCoroutine(CorShoot(shootVecotr, hit));
     HookShootEvent.Raise();
     SetHookState(true);
@@ -108,11 +115,21 @@ Routine Hook::CorShoot(Vector3 shootVector, InterfaceRef<IHit> targetHit) {
     _inHandObject = inHandObject;
 }
 
-void Hook::Return() { StartCoroutine(CorReturn(0.0f)); }
+void Hook::Return() {
+    _waitingShot = nullptr;
+    StartCoroutine(CorReturn(0.0f));
+}
 
 Routine Hook::CorReturn(float delay) {
+    // The aim calls the hook home as it begins; a tap in the frames before that call wakes must
+    // not be undone by it.
+    const int shot = _shotCount;
     co_await WaitForSeconds{delay};
-    if (_calm || _returning) co_await NextFrame{};
+    if (shot != _shotCount) co_return;
+    if (_calm || _returning) {
+        co_await NextFrame{};
+        if (shot != _shotCount) co_return;
+    }
     _returning = true;
     _shoot = false;
     while (_returning && _startTransform) {
@@ -121,6 +138,12 @@ Routine Hook::CorReturn(float delay) {
         if (Equal(transform()->position(), home)) {
             SetHookState(false);
             _returning = false;
+            if (_waitingShot && !InHandObject()) {
+                // Straight out again: the grapple stays busy with the shot it took.
+                _calm = true;
+                Shoot(_waitingShot.get());
+                co_return;
+            }
             HookIsBackEvent.Raise(InHandObject());
             _inHandObject = nullptr;
             _calm = true;

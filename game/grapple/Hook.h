@@ -31,15 +31,17 @@ public:
     /// The hook is home, with what it caught or null (also null when that object died on the way).
     Event<IInHandObject*> HookIsBackEvent;
 
-    /// Route shot to a waypoint's node; ignored while the hook is out or returning.
+    /// Route shot to a waypoint's node. While the hook is out or returning the shot waits and
+    /// leaves as soon as the hook is home (a later route shot replaces a waiting one).
     void Shoot(Transform* shootTransform);
     /// Fight shot to `hit`'s connect node, or to `shootVecotr` when `hit` is null or gone; false
     /// when the hook is out, returning, or within `_shootDelay` of the last fight shot.
     bool TryShoot(Vector3 shootVecotr, IHit* hit);
-    /// Calls the hook home now (the return routine with delay 0).
+    /// Calls the hook home now (the return routine with delay 0); a waiting route shot is dropped.
     void Return();
     /// The return routine: after `delay` game seconds (0 still waits a frame) the hook flies home.
-    /// The aim also starts it on the hook, so several may run at once.
+    /// The aim also starts it on the hook, so several may run at once. It belongs to the shot that
+    /// was out when it started: once a newer shot has left, it does nothing.
     Routine CorReturn(float delay);
     /// True shows the open claw and hides the closed one; false the opposite.
     void SetHookState(bool value);
@@ -70,6 +72,8 @@ public:
     bool _assigned = false;
     bool _returning = false;
     bool _calm = true;
+    int _shotCount = 0;               // shots fired so far: tells a return which shot it is for
+    Ref<Transform> _waitingShot;      // a route shot taken while the hook was not home
 
 private:
     Routine CorShootToPoint();

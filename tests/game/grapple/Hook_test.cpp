@@ -165,7 +165,7 @@ TEST_F(GrappleTest, EveryShotReplaysTheMuzzleEffectAndTheLastShotsSparksLiveOn) 
     EXPECT_EQ(muzzle->particleCount(), 5);
 }
 
-TEST_F(GrappleTest, ATapWhileTheHookStillReturnsIsRefusedAndTheGrappleFreesWhenItIsHome) {
+TEST_F(GrappleTest, ATapWhileTheHookStillReturnsWaitsAndTheShotLeavesOnceTheHookIsHome) {
     hook->transform()->position({0, 1, 20});  // out from an earlier shot
     hook->Return();
     world.Step(3, 0.02);
@@ -174,10 +174,43 @@ TEST_F(GrappleTest, ATapWhileTheHookStillReturnsIsRefusedAndTheGrappleFreesWhenI
 
     grapple->ShootToPoint(target);
     EXPECT_TRUE(grapple->IsBusy());
-    EXPECT_TRUE(journal->events.empty());  // the hook refused: no shot
+    EXPECT_TRUE(journal->events.empty()) << "not while the hook is on its way home";
+    for (int i = 0; i < 100 && journal->events.size() < 3; ++i) {
+        world.Step(1, 0.02);
+        EXPECT_TRUE(grapple->IsBusy()) << "busy with the tap it took, frame " << i;
+    }
+    // Home and straight out again: the grapple is never free in between.
+    ASSERT_EQ(journal->events, (std::vector<std::string>{"shoot", "grapple assigned", "assigned"}));
     StepUntilBack();
-    EXPECT_EQ(journal->events, std::vector<std::string>{"back empty"});
-    EXPECT_FALSE(grapple->IsBusy());  // the player must tap again
+    EXPECT_EQ(journal->events.back(), "back empty");
+    EXPECT_FALSE(grapple->IsBusy());
+}
+
+TEST_F(GrappleTest, AWaitingShotIsDroppedWhenTheHookIsCalledHome) {
+    hook->transform()->position({0, 1, 20});
+    hook->Return();
+    world.Step(3, 0.02);
+    grapple->ShootToPoint(target);
+    hook->Return();  // the defeat's call home
+    StepUntilBack();
+    world.Step(30, 0.02);
+    EXPECT_EQ(std::count(journal->events.begin(), journal->events.end(), "shoot"), 0);
+}
+
+TEST_F(GrappleTest, ACallHomeStartedBeforeAShotDoesNotUndoIt) {
+    // The aim calls the hook home as it begins; the player taps before that call has woken.
+    for (int framesBefore : {0, 1}) {
+        SCOPED_TRACE(framesBefore);
+        journal->events.clear();
+        journal->backAt = -1;
+        hook->StartCoroutine(hook->CorReturn(0.0f));
+        world.Step(framesBefore, 0.02);
+        grapple->ShootToPoint(target);
+        for (int i = 0; i < 40 && journal->events.size() < 3; ++i) world.Step(1, 0.02);
+        EXPECT_EQ(journal->events, (std::vector<std::string>{"shoot", "grapple assigned", "assigned"}));
+        StepUntilBack();
+        ASSERT_FALSE(grapple->IsBusy());
+    }
 }
 
 TEST_F(GrappleTest, AFightShotIntoTheVoidFliesAtAQuarterSpeedAndComesBackEmpty) {

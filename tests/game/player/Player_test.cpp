@@ -170,6 +170,23 @@ TEST_F(PlayerRoute, ATapWhileAimingFiresOnceAndFurtherTapsWaitForTheHook) {
     EXPECT_EQ(recorder->shots, 1);
 }
 
+// The ring lights up and the player taps at once: in the frames before the hook's call home at
+// the aim's start has run, and after it.
+class TapAsTheAimBegins : public PlayerRoute, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TapAsTheAimBegins, FiresTheHookOnceAndTheHookReachesThePoint) {
+    StartLevel();
+    ASSERT_TRUE(StepUntil([&] { return Aiming(); }));
+    world.Step(GetParam());
+    world.Tap(270, 480);
+    ASSERT_TRUE(StepUntil([&] { return recorder->aimEnds > 0 || recorder->defeats > 0; }, 400));
+    EXPECT_EQ(recorder->shots, 1);
+    EXPECT_EQ(recorder->aimEnds, 1) << "the hook reached the lit point";
+    EXPECT_EQ(recorder->defeats, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, TapAsTheAimBegins, ::testing::Values(0, 1, 2, 5));
+
 TEST_F(PlayerRoute, TheAimEndsAfterTheFlightStartedAndTheTimeScaleWentBack) {
     StartLevel();
     ASSERT_TRUE(StepUntil([&] { return Aiming(); }));
