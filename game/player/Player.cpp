@@ -3,6 +3,8 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "game/frame/Handlers.h"
+#include "game/grapple/Rope.h"
+#include "game/player/CameraController.h"
 #include "game/player/PlayerAim.h"
 #include "game/player/PlayerMovment.h"
 #include "game/ragdoll/RagdollController.h"
@@ -55,7 +57,15 @@ void Player::Kill(float timeToActivateRagdoll) {
     _alive = false;
     LevelHandlers::Defeat();
     if (_body) _body->SetActive(true);
+    HideFirstPersonView();
     StartCoroutine(CorPushRagdoll(timeToActivateRagdoll));
+}
+
+void Player::HideFirstPersonView() {
+    // The camera leaves the eye to watch the body: the arms (with the launcher and the hook) and
+    // the rope would hang in front of it.
+    for (HandAnimator* arm : GetComponentsInChildren<HandAnimator>()) arm->gameObject()->SetActive(false);
+    for (Rope* rope : GetComponentsInChildren<Rope>()) rope->gameObject()->SetActive(false);
 }
 
 Routine Player::CorPushRagdoll(float timeToActivateRagdoll) {

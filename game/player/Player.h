@@ -19,8 +19,9 @@ class Waypoint;
 
 class Player : public Component {
 public:
-    /// Once only: defeat at once, the body shown, and after `timeToActivateRagdoll` game seconds
-    /// the ragdoll switched on and pushed back. Enemies pass 0.3, a timed-out aim 0.
+    /// Once only: defeat at once, the body shown, the arms and the rope hidden, and after
+    /// `timeToActivateRagdoll` game seconds the ragdoll switched on and pushed back. Enemies pass
+    /// 0.3, a timed-out aim 0.
     void Kill(float timeToActivateRagdoll);
 
     /// Movement and aim on; the handler removes itself.
@@ -47,6 +48,8 @@ public:
 private:
     Routine CorStart();
     Routine CorPushRagdoll(float timeToActivateRagdoll);
+    /// The arms and the rope go: after a defeat the camera watches the body from outside.
+    void HideFirstPersonView();
 };
 
 /// The scene's registry: fight points reach the player's hand through it.

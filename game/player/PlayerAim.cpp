@@ -25,6 +25,14 @@ constexpr float kSlowDownStep = 0.07f;
 constexpr float kSpeedUpStep = 1.0f;
 // Fraction per game second with which the body turns to the aimed point.
 constexpr float kShootLookSpeed = 3.0f;
+
+// Walk and shoot points aligned with their way answer with the curve's direction of travel, not
+// with a point: the player looks along it (taken as a point, it would turn the player round).
+bool LooksAlongItsPath(const Waypoint& waypoint) {
+    const Type type = waypoint.Type();
+    return waypoint.PointViewMode() == Waypoint::ViewMode::ToWayAlign &&
+           (type == Type::WalkPoiint || type == Type::ShootPoint);
+}
 }  // namespace
 
 // --- PlayerAim -----------------------------------------------------------------------------
@@ -134,8 +142,10 @@ void RotationController::LookAtPoint(Waypoint* currentWaypoint) {
         return;
     }
     if (Equal(look, Waypoint::kLookDontRotate)) return;
-    Vector3 direction = look - body->position();
+    const bool alongPath = LooksAlongItsPath(*currentWaypoint);
+    Vector3 direction = alongPath ? look : look - body->position();
     if (currentWaypoint->FixedY()) direction.y = 0.0f;
+    if (alongPath && Equal(direction, kZero)) return;  // a path going straight up: keep the heading
     body->rotation(Lerp(body->rotation(), LookRotation(direction, kUp), fraction));
 }
 

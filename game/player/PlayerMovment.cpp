@@ -1,6 +1,7 @@
 #include "game/player/PlayerMovment.h"
 
 #include "engine/core/Time.h"
+#include "engine/physics/Physics.h"
 #include "game/frame/FlySettings.h"
 #include "game/frame/Handlers.h"
 #include "game/player/Player.h"
@@ -18,6 +19,30 @@ bool IsFlown(Type type) {
 
 // The arc's upward speed is offset so that a jump of 15 rises at 10.5 units per second.
 constexpr float kJumpLift = 4.5f;
+
+// What the player can stand on: the ground and scenery layer, never a trigger.
+constexpr LayerMask kGround = LayerMask::Of(0);
+// World units: the player's position is its feet, so the ray starts a little above them; a drop
+// deeper than a step is an edge.
+constexpr float kFeetClearance = 0.5f;
+constexpr float kStepDown = 0.5f;
+
+// Height of the surface under `feet`, if there is one.
+bool SurfaceBelow(Vector3 feet, float& height) {
+    RaycastHit hit;
+    if (!Physics::Raycast(feet + kUp * kFeetClearance, -kUp, hit, Physics::Infinity, kGround,
+                          QueryTriggerInteraction::Ignore))
+        return false;
+    height = hit.point.y;
+    return true;
+}
+
+// Whether the surface at `floor` height still lies under the point (x, z) of `feet`.
+bool StandsOver(Vector3 feet, float floor) {
+    const Vector3 from(feet.x, floor + kFeetClearance, feet.z);
+    RaycastHit hit;
+    return Physics::Raycast(from, -kUp, hit, kFeetClearance + kStepDown, kGround, QueryTriggerInteraction::Ignore);
+}
 }  // namespace
 
 // --- PlayerMovment -------------------------------------------------------------------------
@@ -163,17 +188,33 @@ Routine MoveController::CorJump(float jumpForce, float speedForce, float gravity
     // Game time throughout: the slow motion of aiming stretches the time allowed in real time.
     const float endTime = Time::time() + FlySettings::TimeToShoot();
     float up = jumpForce;
+    // The jump comes down on what the player jumped from; with nothing below it falls freely.
+    float floor = 0.0f;
+    const bool grounded = SurfaceBelow(transform()->position(), floor);
+    bool landed = false;
     while (true) {
         if (!_playerAim || !_playerAim->Aim()) co_return;
         if (Time::time() >= endTime) {
             if (Player* player = GetComponent<Player>()) player->Kill(0.0f);
             co_return;
         }
-        const float dt = Time::deltaTime();
-        Transform* body = transform();
-        body->position(body->position() + body->forward() * (speedForce * dt));
-        body->position(body->position() + body->up() * ((up - kJumpLift) * dt));
-        up = MoveTowards(up, -gravity, gravity * dt);
+        if (!landed) {
+            const float dt = Time::deltaTime();
+            Transform* body = transform();
+            const Vector3 p = body->position();
+            const Vector3 drift = body->forward() * (speedForce * dt);
+            Vector3 next = p + drift;
+            // It drifts no farther than the edge of what it jumped from: the aim is lost on the
+            // roof, not in the street below it.
+            if (grounded && !StandsOver(next, floor)) next = Vector3(p.x, next.y, p.z);
+            next += body->up() * ((up - kJumpLift) * dt);
+            up = MoveTowards(up, -gravity, gravity * dt);
+            if (grounded && next.y <= floor) {
+                next.y = floor;
+                landed = true;  // it stands there until the hook arrives or the aim runs out
+            }
+            body->position(next);
+        }
         co_await EndOfFrame{};
     }
 }
