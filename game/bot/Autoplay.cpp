@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/ui/RectTransform.h"
+#include "game/frame/CurrentLevel.h"
 #include "game/player/PlayerAim.h"
 #include "game/ui/Interface.h"
 
@@ -32,9 +33,11 @@ void Autoplay::TapAt(Vector2 p) {
 }
 
 void Autoplay::Update() {
-    SceneInfo scene = SceneManager::GetActiveScene();
-    if (scene.name != _scene) {
-        _scene = scene.name;
+    // A new level is a new level object, even when it draws the same scene as the last one
+    // (levels past the last scene are drawn from the level scenes again).
+    CurrentLevel* level = FindObjectOfType<CurrentLevel>();
+    if (level != _level.get()) {
+        _level = level;
         _startSince = _aimSince = _resultSince = -1;
         _aimTapped = _resultTapped = false;
     }

@@ -7,6 +7,8 @@
 namespace game {
 using namespace engine;
 
+class CurrentLevel;
+
 class Autoplay : public Component {
 public:
     /// Makes the bot, kept across scene loads. `untilFinished`: it never presses the result button
@@ -25,7 +27,7 @@ private:
     /// Real seconds that `condition` has held without a break, restarted when it fails.
     float Held(bool condition, float& since);
 
-    std::string _scene;        // the scene the timers below belong to
+    Ref<CurrentLevel> _level;  // the level the timers below belong to
     float _startSince = -1;    // real time the start panel was first seen, -1 when not shown
     float _aimSince = -1;
     float _resultSince = -1;

@@ -46,6 +46,20 @@ TEST_F(Levels, TheAutoplayWinsEachLevel) {
     }
 }
 
+TEST_F(Levels, TheAutoplayPlaysFromTheFirstLevelToTheEighthInOneRun) {
+    // Past the third level the scenes are drawn from the seed, two levels in a row may draw the
+    // same scene, and the bot must still press the button of each.
+    ASSERT_EQ(Run("", "--autoplay --seconds 400"), 0);
+    std::vector<Json> finished = Finished();
+    ASSERT_GE(finished.size(), 8u);
+    for (int level = 1; level <= 8; ++level) {
+        EXPECT_EQ(finished[level - 1]["level_id"], "level_" + std::to_string(level));
+        EXPECT_EQ(finished[level - 1]["result"], 0) << "level " << level << " won";
+    }
+    EXPECT_EQ(Prefs()["CurrentLevel"], 9);
+    EXPECT_EQ(LogLines("ERROR"), 0);
+}
+
 TEST_F(Levels, WithoutATapNoLevelStartsAndNothingIsReported) {
     ASSERT_EQ(Run("", "--seconds 3"), 0);
     EXPECT_EQ(Report()["scene"], "Level1");
