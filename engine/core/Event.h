@@ -8,8 +8,9 @@
 //  - Two handlers are equal when they are the same object and the same member function, whatever
 //    class of the object's hierarchy they were given through: subscribing in a base class and
 //    unsubscribing in a derived one (or the reverse) finds the entry. An overriding virtual may
-//    be named through either class (&Base::F or &Derived::F) as long as the base sits first in
-//    the derived class's bases, which every component does (Component comes first).
+//    be named through either class (&Base::F or &Derived::F) while the base that declares it is
+//    the first base on the way down (as when Component, or the game base class, is listed
+//    first); behind another base, name it through the same class both times.
 // Raising allocates nothing; removals during a raise are compacted when the outermost raise ends.
 #include <cstdint>
 #include <cstring>
