@@ -1,11 +1,14 @@
 // The physics adapter against bare Bullet: 8 enemy figures of 11 jointed bones each fall as
 // ragdolls onto the ground while 30 small fast bodies (15 solid, 15 trigger pellets, 25 units
-// per second) fly into them, for 10 s of game time (500 steps of 0.02 s). Each iteration steps
-// our PhysicsWorld (poses synced both ways, contact callbacks dispatched to a counting component
-// on every body) and then a bare btDiscreteDynamicsWorld holding copies of the same bodies,
-// shapes, joints and layer filter, from the same start. Reported per step:
+// per second) fly into them and 8 props of several colliders each (a box and a ball on the body's
+// object, a handle and a trigger on children: one compound body) drop among them, for 10 s of
+// game time (500 steps of 0.02 s). Each iteration steps our PhysicsWorld (poses synced both ways,
+// contact callbacks dispatched to a counting component on every body and part) and then a bare
+// btDiscreteDynamicsWorld holding copies of the same bodies, shapes (its own compounds of the
+// same parts), joints, layer filter, drag and solver settings, from the same start. Reported per
+// step:
 //   adapter_us, bare_us     microseconds per step of each
-//   ratio                   adapter / bare (target: below 1.3)
+//   ratio                   adapter / bare (target: 1.2 at most)
 //   allocs_per_step         operator new calls per adapter step (target: 0 in steady state)
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <benchmark/benchmark.h>
@@ -35,6 +38,7 @@ constexpr float kStep = 0.02f;
 constexpr int kSteps = 500;
 constexpr int kFigures = 8;
 constexpr int kFastBodies = 30;
+constexpr int kProps = 8;
 constexpr int kBoneLayer = 6;
 constexpr int kProjectileLayer = 10;
 
@@ -92,24 +96,96 @@ struct AdapterScene {
             rb->velocity(Vector3(-std::sin(a), 0, -std::cos(a)) * 25.0f);
             shot->AddComponent<ContactCounter>();
         }
+        for (int i = 0; i < kProps; ++i) {
+            GameObject* prop = GameObject::Create("Prop" + std::to_string(i));
+            float a = static_cast<float>(i) * 0.8f;
+            prop->transform()->position({std::sin(a) * 3.5f, 1.0f + 0.4f * static_cast<float>(i % 4), std::cos(a) * 3.5f});
+            prop->transform()->rotation(Euler(0, 45.0f * static_cast<float>(i), 20.0f * static_cast<float>(i % 3)));
+            prop->AddComponent<BoxCollider>()->size({0.4f, 0.4f, 0.4f});
+            auto* ball = prop->AddComponent<SphereCollider>();
+            ball->radius(0.2f);
+            ball->center({0.35f, 0, 0});
+            GameObject* handle = GameObject::Create("Handle");
+            handle->transform()->SetParent(prop->transform(), false);
+            handle->transform()->localPosition({-0.45f, 0, 0});
+            auto* capsule = handle->AddComponent<CapsuleCollider>();
+            capsule->radius(0.08f);
+            capsule->height(0.5f);
+            capsule->direction(0);
+            handle->AddComponent<ContactCounter>();
+            GameObject* sense = GameObject::Create("Sense");
+            sense->transform()->SetParent(prop->transform(), false);
+            auto* zone = sense->AddComponent<SphereCollider>();
+            zone->radius(0.6f);
+            zone->isTrigger(true);
+            sense->AddComponent<ContactCounter>();
+            auto* rb = prop->AddComponent<Rigidbody>();
+            rb->mass(2);
+            rb->drag(0.5f);
+            rb->angularDrag(0.5f);
+            prop->AddComponent<ContactCounter>();
+        }
         physics->Flush();
     }
 };
 
 /// The same bodies, shapes and joints in a world of Bullet's own, filtered by the same layers.
+/// Bullet's own pair test on groups and masks, and the parts of one body (a compound and its
+/// triggers, marked alike in their third user index) never paired, as the adapter does.
+struct GroupFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+            return false;
+        auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        return a->getUserIndex3() <= 0 || a->getUserIndex3() != b->getUserIndex3();
+    }
+};
+
 struct BareScene {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    GroupFilter filter;
+    std::vector<std::unique_ptr<btCollisionShape>> compounds;
     std::vector<std::unique_ptr<btCollisionObject>> objects;
     std::vector<std::unique_ptr<btTypedConstraint>> joints;
+    struct Drag {
+        btRigidBody* body;
+        float linear, angular;
+    };
+    std::vector<Drag> drags;
+
+    /// One step as the adapter takes it: the drag rule, then Bullet's step.
+    void Step(float dt) {
+        for (const Drag& d : drags) {
+            if (!d.body->isActive()) continue;
+            if (d.linear > 0) d.body->setLinearVelocity(d.body->getLinearVelocity() * (1.0f / (1.0f + d.linear * dt)));
+            if (d.angular > 0)
+                d.body->setAngularVelocity(d.body->getAngularVelocity() * (1.0f / (1.0f + d.angular * dt)));
+        }
+        world.stepSimulation(dt, 0, dt);
+    }
+
+    /// The same shape, or a compound of its own made of the same parts where it is one.
+    btCollisionShape* ShapeLike(btCollisionShape* shape) {
+        if (!shape->isCompound()) return shape;
+        auto* src = static_cast<btCompoundShape*>(shape);
+        auto compound = std::make_unique<btCompoundShape>();
+        for (int i = 0; i < src->getNumChildShapes(); ++i)
+            compound->addChildShape(src->getChildTransform(i), src->getChildShape(i));
+        compounds.push_back(std::move(compound));
+        return compounds.back().get();
+    }
 
     explicit BareScene(PhysicsWorld& from) {
         btDiscreteDynamicsWorld& src = from.bullet();
         world.setGravity(src.getGravity());
-        world.getSolverInfo().m_numIterations = src.getSolverInfo().m_numIterations;
+        world.getSolverInfo() = src.getSolverInfo();
+        world.getPairCache()->setOverlapFilterCallback(&filter);
         std::vector<std::pair<const btRigidBody*, btRigidBody*>> copies;
         for (int i = 0; i < src.getNumCollisionObjects(); ++i) {
             btCollisionObject* o = src.getCollisionObjectArray()[i];
@@ -120,7 +196,7 @@ struct BareScene {
             if (btRigidBody* rb = btRigidBody::upcast(o)) {
                 float mass = rb->getInvMass() > 0 ? 1.0f / rb->getInvMass() : 0.0f;
                 btVector3 inertia = mass > 0 ? rb->getLocalInertia() : btVector3(0, 0, 0);
-                btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, rb->getCollisionShape(), inertia);
+                btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, ShapeLike(rb->getCollisionShape()), inertia);
                 info.m_startWorldTransform = rb->getWorldTransform();
                 info.m_linearDamping = rb->getLinearDamping();
                 info.m_angularDamping = rb->getAngularDamping();
@@ -131,9 +207,13 @@ struct BareScene {
                 copy->setCcdMotionThreshold(rb->getCcdMotionThreshold());
                 copy->setCcdSweptSphereRadius(rb->getCcdSweptSphereRadius());
                 copy->setSleepingThresholds(rb->getLinearSleepingThreshold(), rb->getAngularSleepingThreshold());
+                copy->setUserIndex3(rb->getUserIndex3());
                 world.addRigidBody(copy.get(), group, mask);
                 copy->setGravity(rb->getGravity());
                 copies.emplace_back(rb, copy.get());
+                auto* part = static_cast<Collider*>(rb->getUserPointer());
+                if (Rigidbody* body = part ? part->attachedRigidbody() : nullptr)
+                    drags.push_back({copy.get(), body->drag(), body->angularDrag()});
                 objects.push_back(std::move(copy));
             } else {
                 auto copy = std::make_unique<btCollisionObject>();
@@ -141,6 +221,7 @@ struct BareScene {
                 copy->setWorldTransform(o->getWorldTransform());
                 copy->setCollisionFlags(o->getCollisionFlags());
                 copy->setFriction(o->getFriction());
+                copy->setUserIndex3(o->getUserIndex3());
                 world.addCollisionObject(copy.get(), group, mask);
                 objects.push_back(std::move(copy));
             }
@@ -155,11 +236,10 @@ struct BareScene {
             auto copy = std::make_unique<btGeneric6DofSpring2Constraint>(
                 copyOf(c->getRigidBodyA()), copyOf(c->getRigidBodyB()), c->getFrameOffsetA(), c->getFrameOffsetB(),
                 c->getRotationOrder());
-            btVector3 lower, upper;
-            c->getAngularLowerLimit(lower);
-            c->getAngularUpperLimit(upper);
-            copy->setAngularLowerLimit(lower);
-            copy->setAngularUpperLimit(upper);
+            // Limits, springs, damping and stop settings of every axis, as the adapter has them.
+            for (int axis = 0; axis < 3; ++axis)
+                *copy->getRotationalLimitMotor(axis) = *c->getRotationalLimitMotor(axis);
+            *copy->getTranslationalLimitMotor() = *c->getTranslationalLimitMotor();
             world.addConstraint(copy.get(), true);
             joints.push_back(std::move(copy));
         }
@@ -192,7 +272,7 @@ void BM_PhysicsWorld(benchmark::State& state) {
             }
         }
         auto t1 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kSteps; ++i) copy->world.stepSimulation(kStep, 0, kStep);
+        for (int i = 0; i < kSteps; ++i) copy->Step(kStep);
         auto t2 = std::chrono::steady_clock::now();
         adapter += Seconds(t1 - t0);
         bare += Seconds(t2 - t1);

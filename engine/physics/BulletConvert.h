@@ -67,6 +67,24 @@ inline Vector3 Abs(const Vector3& v) { return Vector3(std::fabs(v.x), std::fabs(
 enum Role : int { kHasBody = 1, kDynamic = 2, kTrigger = 4, kController = 8 };
 
 inline Collider* ColliderOf(const btCollisionObject* o) { return static_cast<Collider*>(o->getUserPointer()); }
+/// The collider of one part of a Bullet object: `child` is the part index Bullet reports with a
+/// touch or a hit (a compound body's child; -1 or anything else for a single shape).
+inline Collider* ColliderOf(const btCollisionObject* o, int child) {
+    const btCollisionShape* s = o->getCollisionShape();
+    if (s->isCompound()) {
+        auto* compound = static_cast<const btCompoundShape*>(s);
+        if (child >= 0 && child < compound->getNumChildShapes())
+            return static_cast<Collider*>(compound->getChildShape(child)->getUserPointer());
+    }
+    return ColliderOf(o);
+}
+/// True when the Bullet object belongs to `root` or to an object below it: a rigid body through
+/// its body's object, anything else through its collider's object. With `child` >= 0 the part of
+/// a compound body is asked about instead.
+bool OwnedBy(const btCollisionObject* o, int child, const GameObject* root);
+/// Resizes a capsule made along `axis` to radius `r` and half its straight part; false when the
+/// shape is not such a capsule.
+bool FitCapsule(btCollisionShape& shape, int axis, float r, float halfLine);
 
 using LayerMatrix = std::array<uint32_t, 32>;
 

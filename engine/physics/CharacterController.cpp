@@ -20,44 +20,58 @@ void CapsuleSize(float radius, float height, const Vector3& scale, float& r, flo
     halfLine = std::max(0.0f, std::fabs(height) * scale.y * 0.5f - r);
 }
 
-/// The nearest solid collider a controller's capsule meets, skipping surfaces it moves away from.
+/// The nearest solid collider a controller's capsule meets, skipping surfaces it moves away from
+/// and everything of its own object and of the objects below it.
 struct ControllerSweep : btCollisionWorld::ClosestConvexResultCallback {
     const btCollisionObject* self;
+    const GameObject* own;
     const LayerMatrix* matrix;
     int layer;
     btVector3 dir;
-    ControllerSweep(const btVector3& from, const btVector3& to, const btCollisionObject* s, const LayerMatrix* m, int l)
-        : ClosestConvexResultCallback(from, to), self(s), matrix(m), layer(l), dir((to - from).normalized()) {}
+    int hitChild = -1;  // the part of a compound body that was hit
+    ControllerSweep(const btVector3& from, const btVector3& to, const btCollisionObject* s, const GameObject* g,
+                    const LayerMatrix* m, int l)
+        : ClosestConvexResultCallback(from, to), self(s), own(g), matrix(m), layer(l), dir((to - from).normalized()) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (o == self || !o->getUserPointer() || (o->getUserIndex2() & kTrigger)) return false;
-        return LayersMeet(*matrix, layer, o->getUserIndex());
+        return LayersMeet(*matrix, layer, o->getUserIndex()) && !OwnedBy(o, -1, own);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        if (child >= 0 && OwnedBy(r.m_hitCollisionObject, child, own)) return m_closestHitFraction;
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         if (n.dot(dir) > 1e-3f) return m_closestHitFraction;
+        hitChild = child;
         return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
     }
 };
 
-/// Pushes a controller's capsule out of the solid colliders it starts inside.
+/// Pushes a controller's capsule out of the solid colliders it starts inside, its own object's and
+/// those below it excepted.
 struct ControllerOverlap : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* self;
+    const GameObject* own;
     const LayerMatrix* matrix;
     int layer;
     btVector3 push{0, 0, 0};
-    ControllerOverlap(const btCollisionObject* s, const LayerMatrix* m, int l) : self(s), matrix(m), layer(l) {}
+    ControllerOverlap(const btCollisionObject* s, const GameObject* g, const LayerMatrix* m, int l)
+        : self(s), own(g), matrix(m), layer(l) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (o == self || !o->getUserPointer() || (o->getUserIndex2() & kTrigger)) return false;
-        return LayersMeet(*matrix, layer, o->getUserIndex());
+        return LayersMeet(*matrix, layer, o->getUserIndex()) && !OwnedBy(o, -1, own);
     }
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
-                             const btCollisionObjectWrapper*, int, int) override {
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        bool selfFirst = w0->getCollisionObject() == self;
+        const btCollisionObjectWrapper* other = selfFirst ? w1 : w0;
+        int child = selfFirst ? index1 : index0;
+        if (child >= 0 && OwnedBy(other->getCollisionObject(), child, own)) return 0;
         float depth = -cp.getDistance();
         if (depth <= 0) return 0;
-        btVector3 towardsSelf = w0->getCollisionObject() == self ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+        btVector3 towardsSelf = selfFirst ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
         btVector3 want = towardsSelf * depth;
         // Keep the largest push per axis direction rather than summing overlapping contacts.
         for (int i = 0; i < 3; ++i)
@@ -73,6 +87,12 @@ btCollisionShape* CharacterController::MakeShape(const Vector3& scale) const {
     float r, halfLine;
     CapsuleSize(radius_, height_, scale, r, halfLine);
     return new btCapsuleShape(r, 2 * halfLine);
+}
+
+bool CharacterController::FitShape(btCollisionShape& shape, const Vector3& scale) const {
+    float r, halfLine;
+    CapsuleSize(radius_, height_, scale, r, halfLine);
+    return FitCapsule(shape, 1, r, halfLine);
 }
 
 Vector3 CharacterController::ClosestPointInShape(const Vector3& p, const Vector3& scale) const {
@@ -110,6 +130,7 @@ int PhysicsWorld::MoveController(CharacterController& cc, const Vector3& motion)
     Pose pose = WorldPose(t);
     const Vector3 offset = pose.rotation * cc.offset_;
     const int layer = cc.gameObject()->layer();
+    const GameObject* own = cc.gameObject();
     const float cosLimit = std::cos(cc.slopeLimit_ * Deg2Rad);
     Vector3 pos = pose.position + offset;
     const Vector3 startPos = pos;
@@ -137,7 +158,7 @@ int PhysicsWorld::MoveController(CharacterController& cc, const Vector3& motion)
         if (len < 1e-7f) return r;
         btTransform from(btQuaternion::getIdentity(), ToBt(pos));
         btTransform to(btQuaternion::getIdentity(), ToBt(pos + delta));
-        ControllerSweep cb(from.getOrigin(), to.getOrigin(), self, &collides_, layer);
+        ControllerSweep cb(from.getOrigin(), to.getOrigin(), self, own, &collides_, layer);
         dynamics_->convexSweepTest(shape, from, to, cb);
         if (!cb.hasHit()) {
             r.moved = len;
@@ -146,7 +167,7 @@ int PhysicsWorld::MoveController(CharacterController& cc, const Vector3& motion)
             r.moved = std::max(0.0f, cb.m_closestHitFraction * len - cc.skinWidth_);
             r.point = FromBt(cb.m_hitPointWorld);
             r.normal = Normalize(FromBt(cb.m_hitNormalWorld));
-            r.collider = ColliderOf(cb.m_hitCollisionObject);
+            r.collider = ColliderOf(cb.m_hitCollisionObject, cb.hitChild);
         }
         pos += delta / len * r.moved;
         return r;
@@ -154,9 +175,9 @@ int PhysicsWorld::MoveController(CharacterController& cc, const Vector3& motion)
 
     // Out of whatever the capsule starts inside (it was placed or a body moved into it).
     self->setWorldTransform(ToBt(pos, kIdentity));
-    ControllerOverlap overlap(self, &collides_, layer);
+    ControllerOverlap overlap(self, own, &collides_, layer);
     dynamics_->contactTest(self, overlap);
-    if (!getenv("NOREC")) pos += FromBt(overlap.push);
+    pos += FromBt(overlap.push);
 
     const float halfHeight = static_cast<const btCapsuleShape*>(shape)->getHalfHeight() + shape->getMargin();
     const float feet = pos.y - halfHeight;

@@ -32,6 +32,7 @@ public:
 
 protected:
     btCollisionShape* MakeShape(const Vector3& scale) const override;
+    bool FitShape(btCollisionShape& shape, const Vector3& scale) const override;
     Vector3 ClosestPointInShape(const Vector3& p, const Vector3& scale) const override;
 
 private:

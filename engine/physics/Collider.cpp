@@ -40,7 +40,12 @@ void Collider::ShapeChanged() {
     if (world_) world_->MarkDirty(gameObject());
 }
 
-Rigidbody* Collider::attachedRigidbody() const { return body_; }
+Rigidbody* Collider::attachedRigidbody() const {
+    // Between a change and the next step the owner is the one the rebuild will find.
+    if (world_ && world_->rebuildPending())
+        return dynamic_cast<const CharacterController*>(this) ? nullptr : world_->OwnerOf(gameObject());
+    return body_;
+}
 
 void Collider::OnEnable() { World::Current().System<PhysicsWorld>().AddCollider(this); }
 
@@ -53,7 +58,9 @@ void Collider::OnDestroy() {
 }
 
 void Collider::BuildShape(const Vector3& scale) {
-    shape_.reset(MakeShape(scale));
+    // Resizing keeps the shape a compound or a contact cache refers to; only a new kind is new.
+    if (!shape_ || !FitShape(*shape_, scale)) shape_.reset(MakeShape(scale));
+    shape_->setUserPointer(this);
     offset_ = center_ * scale;
     shapeScale_ = scale;
     shapeDirty_ = false;
@@ -66,7 +73,10 @@ Vector3 Collider::ClosestPoint(const Vector3& position) const {
     Vector3 origin = pose.position + pose.rotation * (center_ * scale);
     Quaternion turn = pose.rotation;
     if (object_ && inWorld_) {
-        const btTransform& t = object_->getWorldTransform();
+        btTransform t = object_->getWorldTransform();
+        const btCollisionShape* whole = object_->getCollisionShape();
+        if (child_ >= 0 && whole->isCompound())
+            t = t * static_cast<const btCompoundShape*>(whole)->getChildTransform(child_);
         origin = FromBt(t.getOrigin());
         turn = FromBt(t.getRotation());
     }
@@ -91,6 +101,16 @@ btCollisionShape* BoxCollider::MakeShape(const Vector3& scale) const {
     return box;
 }
 
+bool BoxCollider::FitShape(btCollisionShape& shape, const Vector3& scale) const {
+    if (shape.getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    auto& box = static_cast<btBoxShape&>(shape);
+    Vector3 half = glm::max(Abs(size_ * scale) * 0.5f, Vector3(kTiny));
+    // Bullet keeps the box's outer size when the margin changes.
+    box.setImplicitShapeDimensions(ToBt(half) - btVector3(box.getMargin(), box.getMargin(), box.getMargin()));
+    box.setMargin(std::min(0.04f, 0.2f * MinOf(half)));
+    return true;
+}
+
 Vector3 BoxCollider::ClosestPointInShape(const Vector3& p, const Vector3& scale) const {
     Vector3 half = Abs(size_ * scale) * 0.5f;
     return glm::clamp(p, -half, half);
@@ -105,6 +125,12 @@ void SphereCollider::radius(float r) {
 
 btCollisionShape* SphereCollider::MakeShape(const Vector3& scale) const {
     return new btSphereShape(std::max(kTiny, std::fabs(radius_) * MaxOf(scale)));
+}
+
+bool SphereCollider::FitShape(btCollisionShape& shape, const Vector3& scale) const {
+    if (shape.getShapeType() != SPHERE_SHAPE_PROXYTYPE) return false;
+    static_cast<btSphereShape&>(shape).setUnscaledRadius(std::max(kTiny, std::fabs(radius_) * MaxOf(scale)));
+    return true;
 }
 
 Vector3 SphereCollider::ClosestPointInShape(const Vector3& p, const Vector3& scale) const {
@@ -148,6 +174,18 @@ Vector3 ClosestOnCapsule(const Vector3& p, int axis, float r, float halfLine) {
 }
 }  // namespace
 
+bool physics_detail::FitCapsule(btCollisionShape& shape, int axis, float r, float halfLine) {
+    if (shape.getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return false;
+    auto& capsule = static_cast<btCapsuleShape&>(shape);
+    if (capsule.getUpAxis() != axis) return false;
+    btVector3 dims(r, r, r);
+    dims[axis] = halfLine;
+    capsule.setImplicitShapeDimensions(dims);
+    // A capsule's margin is its radius; its own setMargin leaves it alone.
+    capsule.btConvexInternalShape::setMargin(r);
+    return true;
+}
+
 btCollisionShape* CapsuleCollider::MakeShape(const Vector3& scale) const {
     float r, halfLine;
     CapsuleSize(radius_, height_, direction_, scale, r, halfLine);
@@ -156,10 +194,28 @@ btCollisionShape* CapsuleCollider::MakeShape(const Vector3& scale) const {
     return new btCapsuleShape(r, 2 * halfLine);
 }
 
+bool CapsuleCollider::FitShape(btCollisionShape& shape, const Vector3& scale) const {
+    float r, halfLine;
+    CapsuleSize(radius_, height_, direction_, scale, r, halfLine);
+    return FitCapsule(shape, direction_, r, halfLine);
+}
+
 Vector3 CapsuleCollider::ClosestPointInShape(const Vector3& p, const Vector3& scale) const {
     float r, halfLine;
     CapsuleSize(radius_, height_, direction_, scale, r, halfLine);
     return ClosestOnCapsule(p, direction_, r, halfLine);
+}
+
+// --- ownership -----------------------------------------------------------------------------
+
+bool physics_detail::OwnedBy(const btCollisionObject* o, int child, const GameObject* root) {
+    Collider* c = ColliderOf(o, child);
+    if (!c) return false;
+    const GameObject* go = c->gameObject();
+    if (child < 0 && btRigidBody::upcast(o) && c->attachedRigidbody()) go = c->attachedRigidbody()->gameObject();
+    for (const Transform* t = go->transform(); t; t = t->parent())
+        if (t->gameObject() == root) return true;
+    return false;
 }
 
 }  // namespace engine

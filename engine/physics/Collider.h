@@ -1,8 +1,11 @@
 #pragma once
-// Colliders: the shapes of the physics world. The first collider on an object with a Rigidbody
-// is that body's shape (its centre is the body's centre of mass); any other collider, also one on
-// a child of the body's object, is static and follows its transform when that is moved. Shapes
-// scale with the object's world scale. Changes take effect before the next step or query.
+// Colliders: the shapes of the physics world. A Rigidbody owns every enabled collider on its object
+// and on the objects below it, down to the next Rigidbody: they move with it as one compound
+// (Bullet's compound shape; a single collider on the body's object is the body's shape itself,
+// whose centre is the centre of mass) and never touch each other. Triggers among them follow the
+// body as objects of their own. A collider with no body above it is static and follows its
+// transform when that is moved. Shapes scale with the object's world scale, resized in place.
+// Changes take effect before the next step or query. A compound collides on its body's layer.
 #include <memory>
 
 #include "engine/core/GameObject.h"
@@ -40,6 +43,9 @@ protected:
     virtual btCollisionShape* MakeShape(const Vector3& scale) const = 0;
     /// The nearest point of the shape to `p`; both in the shape's frame, world units.
     virtual Vector3 ClosestPointInShape(const Vector3& p, const Vector3& scale) const = 0;
+    /// Resizes a shape MakeShape made to this world scale, in place; false when it cannot (the
+    /// shape is of another kind).
+    virtual bool FitShape(btCollisionShape& shape, const Vector3& scale) const = 0;
     /// Rebuilds the shape at the next physics update (a size changed).
     void ShapeChanged();
 
@@ -51,7 +57,7 @@ private:
     friend class Rigidbody;
     friend class CharacterController;
     friend void RegisterPhysicsTypes();
-    /// Makes shape_ and offset_ for this world scale.
+    /// Makes (or resizes) shape_ and offset_ for this world scale.
     void BuildShape(const Vector3& scale);
 
     // Owned by the physics world's bookkeeping while the collider is live.
@@ -60,9 +66,14 @@ private:
     // Where the shape (and a driven body's centre of mass) sits from the object's origin: centre
     // times world scale, in the object's rotated frame.
     Vector3 offset_{0, 0, 0};
-    std::unique_ptr<btCollisionObject> static_;
-    btCollisionObject* object_ = nullptr;  // static_ or the rigid body's Bullet body
-    Rigidbody* body_ = nullptr;            // the rigid body driving object_, if any
+    std::unique_ptr<btCollisionObject> static_;  // a static collider's object, or a body's trigger's
+    btCollisionObject* object_ = nullptr;        // static_ or the rigid body's Bullet body
+    Rigidbody* body_ = nullptr;                  // the rigid body owning this collider, if any
+    // Under a body: the object's pose in the body object's rotated frame (world units), and the
+    // part index in the body's compound (-1 when the collider is not a part of one).
+    Vector3 relPosition_{0, 0, 0};
+    Quaternion relRotation_{1, 0, 0, 0};
+    int child_ = -1;
     Vector3 shapeScale_{1, 1, 1};
     Vector3 lastPosition_{0, 0, 0};
     Quaternion lastRotation_{1, 0, 0, 0};
@@ -80,6 +91,7 @@ public:
 
 protected:
     btCollisionShape* MakeShape(const Vector3& scale) const override;
+    bool FitShape(btCollisionShape& shape, const Vector3& scale) const override;
     Vector3 ClosestPointInShape(const Vector3& p, const Vector3& scale) const override;
 
 private:
@@ -95,6 +107,7 @@ public:
 
 protected:
     btCollisionShape* MakeShape(const Vector3& scale) const override;
+    bool FitShape(btCollisionShape& shape, const Vector3& scale) const override;
     Vector3 ClosestPointInShape(const Vector3& p, const Vector3& scale) const override;
 
 private:
@@ -114,6 +127,7 @@ public:
 
 protected:
     btCollisionShape* MakeShape(const Vector3& scale) const override;
+    bool FitShape(btCollisionShape& shape, const Vector3& scale) const override;
     Vector3 ClosestPointInShape(const Vector3& p, const Vector3& scale) const override;
 
 private:

@@ -25,10 +25,17 @@ template <class Base>
 struct MaskedRay : Base {
     LayerMask mask;
     QueryTriggerInteraction triggers;
+    // The part of a compound body each kept hit is on (-1 for a single shape), in hit order; a
+    // closest-hit ray keeps its last, which is the nearest.
+    btAlignedObjectArray<int> parts;
     MaskedRay(const btVector3& from, const btVector3& to, LayerMask m, QueryTriggerInteraction t)
         : Base(from, to), mask(m), triggers(t) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return QueryWants(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        parts.push_back(r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+        return Base::addSingleResult(r, normalInWorldSpace);
     }
 };
 using ClosestRay = MaskedRay<btCollisionWorld::ClosestRayResultCallback>;
@@ -43,10 +50,14 @@ struct AabbCollect : btBroadphaseAabbCallback {
     bool process(const btBroadphaseProxy* proxy) override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (!QueryWants(o, mask, triggers)) return true;
-        Collider* c = ColliderOf(o);
-        if (glm::length2(c->ClosestPoint(center) - center) <= radius * radius &&
-            std::find(out->begin(), out->end(), c) == out->end())
-            out->push_back(c);
+        const btCollisionShape* shape = o->getCollisionShape();
+        int parts = shape->isCompound() ? static_cast<const btCompoundShape*>(shape)->getNumChildShapes() : 1;
+        for (int i = 0; i < parts; ++i) {
+            Collider* c = shape->isCompound() ? ColliderOf(o, i) : ColliderOf(o);
+            if (glm::length2(c->ClosestPoint(center) - center) <= radius * radius &&
+                std::find(out->begin(), out->end(), c) == out->end())
+                out->push_back(c);
+        }
         return true;
     }
 };
@@ -68,7 +79,7 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, floa
     hit.point = FromBt(ray.m_hitPointWorld);
     hit.normal = Normalize(FromBt(ray.m_hitNormalWorld));
     hit.distance = ray.m_closestHitFraction * length;
-    hit.collider = ColliderOf(ray.m_collisionObject);
+    hit.collider = ColliderOf(ray.m_collisionObject, ray.parts.size() ? ray.parts[ray.parts.size() - 1] : -1);
     return true;
 }
 
@@ -87,7 +98,7 @@ void PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, f
         h.point = FromBt(ray.m_hitPointWorld[i]);
         h.normal = Normalize(FromBt(ray.m_hitNormalWorld[i]));
         h.distance = ray.m_hitFractions[i] * length;
-        h.collider = ColliderOf(ray.m_collisionObjects[i]);
+        h.collider = ColliderOf(ray.m_collisionObjects[i], i < ray.parts.size() ? ray.parts[i] : -1);
         auto same =
             std::find_if(hits.begin(), hits.end(), [&](const RaycastHit& o) { return o.collider == h.collider; });
         if (same == hits.end())

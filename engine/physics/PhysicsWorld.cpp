@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 
 #include <algorithm>
@@ -42,22 +43,32 @@ struct LayerFilter : btOverlapFilterCallback {
         auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
         auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
         if (!a->getUserPointer() || !b->getUserPointer()) return false;
-        return PairWanted(a, b, *matrix);
+        if (!PairWanted(a, b, *matrix)) return false;
+        // The Bullet objects of one body (its compound and its triggers) never meet.
+        if (a->getUserIndex3() > 0 && a->getUserIndex3() == b->getUserIndex3()) return false;
+        // Nor does a controller meet its own object's colliders or those below it.
+        if (a->getUserIndex2() & kController) return !OwnedBy(b, -1, ColliderOf(a)->gameObject());
+        if (b->getUserIndex2() & kController) return !OwnedBy(a, -1, ColliderOf(b)->gameObject());
+        return true;
     }
 };
 /// Every object a fast body's shape passes through during a step, triggers included.
 struct SweepAll : btCollisionWorld::ConvexResultCallback {
     const btCollisionObject* self = nullptr;
     const LayerMatrix* matrix = nullptr;
+    int group = 0;  // the sweeping body's: its own parts are not in the way
     struct Hit {
         const btCollisionObject* object;
+        int child;
         btVector3 point, normal;
     };
     Hit hits[8];
     int count = 0;
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (o == self || !o->getUserPointer() || !PairWanted(self, o, *matrix)) return false;
+        if (o == self || !o->getUserPointer() || (group > 0 && o->getUserIndex3() == group) ||
+            !PairWanted(self, o, *matrix))
+            return false;
         // Bullet's own sweep stops a solid body at solid colliders; triggers are ours to find.
         return ((self->getUserIndex2() | o->getUserIndex2()) & kTrigger) != 0;
     }
@@ -65,14 +76,47 @@ struct SweepAll : btCollisionWorld::ConvexResultCallback {
         if (count == 8) return 1;
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         for (int i = 0; i < count; ++i)
-            if (hits[i].object == r.m_hitCollisionObject) return 1;
-        hits[count++] = {r.m_hitCollisionObject, r.m_hitPointLocal, n};
+            if (hits[i].object == r.m_hitCollisionObject && hits[i].child == child) return 1;
+        hits[count++] = {r.m_hitCollisionObject, child, r.m_hitPointLocal, n};
         return 1;  // keep looking: we want every object on the way, not the nearest
     }
 };
 
 bool IsController(const Collider* c) { return dynamic_cast<const CharacterController*>(c) != nullptr; }
+
+/// The pose of `t` in the frame of `root` above it (or `root` itself), world units in the root's
+/// rotated frame; `rootScale` is the root's world scale. Worked out from the local poses alone,
+/// so that a hierarchy that only moved as a whole gives the same values again.
+Pose RelativePose(const Transform* t, const Transform* root, const Vector3& rootScale) {
+    Pose p;
+    if (t != root) {
+        p = {t->localPosition(), t->localRotation(), t->localScale(), 0};
+        for (const Transform* up = t->parent(); up && up != root; up = up->parent()) {
+            p.position = up->localPosition() + up->localRotation() * (up->localScale() * p.position);
+            p.rotation = up->localRotation() * p.rotation;
+            p.scale = up->localScale() * p.scale;
+        }
+        p.rotation = glm::normalize(p.rotation);
+    }
+    p.position = rootScale * p.position;
+    p.scale = rootScale * p.scale;
+    return p;
+}
+
+/// A part's place in its body's Bullet frame (the centre of mass, the body object's rotation).
+btTransform PartTransform(const Vector3& relPosition, const Quaternion& relRotation, const Vector3& offset,
+                          const Vector3& centre) {
+    return ToBt(relPosition + relRotation * offset - centre, relRotation);
+}
+
+float HalfLeastExtent(const btCollisionShape* s) {
+    btVector3 lo, hi;
+    s->getAabb(btTransform::getIdentity(), lo, hi);
+    btVector3 ext = (hi - lo) * 0.5f;
+    return std::min(ext.x(), std::min(ext.y(), ext.z()));
+}
 
 }  // namespace
 
@@ -128,8 +172,8 @@ PhysicsWorld::~PhysicsWorld() {
     }
     for (Rigidbody* rb : bodies_) {
         ExtractBody(rb);
+        Release(rb);
         rb->world_ = nullptr;
-        rb->primary_ = nullptr;
     }
     for (Collider* c : colliders_) {
         Extract(c);
@@ -246,13 +290,11 @@ void PhysicsWorld::AddCollider(Collider* c) {
 
 void PhysicsWorld::RemoveCollider(Collider* c) {
     if (c->world_ != this) return;
-    Rigidbody* rb = c->body_;
-    if (rb && rb->primary_ == c) {
-        // The body loses its shape: it goes out of the world until the object is rebuilt.
+    if (Rigidbody* rb = c->body_) {
+        // The body loses a part: it goes out of the world until it is rebuilt without it.
         ExtractBody(rb);
-        rb->Body().setCollisionShape(&bt_->empty);
-        rb->Body().setUserPointer(nullptr);
-        rb->primary_ = nullptr;
+        Release(rb);
+        MarkDirty(rb->gameObject());
     }
     Extract(c);
     Purge(c);
@@ -269,6 +311,7 @@ void PhysicsWorld::RemoveCollider(Collider* c) {
 void PhysicsWorld::AddBody(Rigidbody* rb) {
     if (rb->world_ == this) return;
     rb->world_ = this;
+    rb->group_ = ++groups_;
     rb->index_ = static_cast<uint32_t>(bodies_.size());
     bodies_.push_back(rb);
     orderDirty_ = true;
@@ -283,14 +326,9 @@ void PhysicsWorld::RemoveBody(Rigidbody* rb) {
             j->dirty_ = true;
         }
     ExtractBody(rb);
-    if (Collider* c = rb->primary_) {
-        c->body_ = nullptr;
-        c->object_ = nullptr;
-        c->inWorld_ = false;
-        rb->Body().setCollisionShape(&bt_->empty);
-        rb->Body().setUserPointer(nullptr);
-    }
-    rb->primary_ = nullptr;
+    // Its colliders go to the body above, or become static.
+    for (Collider* c : rb->owned_) MarkDirty(c->gameObject());
+    Release(rb);
     Rigidbody* last = bodies_.back();
     bodies_[rb->index_] = last;
     last->index_ = rb->index_;
@@ -340,43 +378,207 @@ void PhysicsWorld::Flush() {
 }
 
 void PhysicsWorld::Rebuild(GameObject* go) {
-    Rigidbody* rb = go->GetComponent<Rigidbody>();
-    if (rb && rb->world_ != this) rb = nullptr;
-    if (rb) ExtractBody(rb);
-    Collider* primary = nullptr;
-    const auto& comps = go->components();
-    for (size_t i = 1; i < comps.size(); ++i) {
-        auto* c = dynamic_cast<Collider*>(comps[i].get());
-        if (!c || c->world_ != this) continue;
-        Extract(c);
-        if (rb && !primary && !IsController(c)) primary = c;
-    }
+    Rigidbody* rb = OwnerOf(go);
     Pose pose = WorldPose(go->transform());
     Vector3 scale = Abs(pose.scale);
+    const auto& comps = go->components();
+    // The colliders no body owns: controllers, and every collider when there is no body above.
     for (size_t i = 1; i < comps.size(); ++i) {
         auto* c = dynamic_cast<Collider*>(comps[i].get());
-        if (!c || c->world_ != this) continue;
+        if (!c || c->world_ != this || (rb && !IsController(c))) continue;
+        if (Rigidbody* old = c->body_) {
+            ExtractBody(old);
+            Release(old);
+            MarkDirty(old->gameObject());
+        }
+        Extract(c);
         if (c->shapeDirty_ || Moved(scale, c->shapeScale_)) {
             if (c->static_) c->static_->setCollisionShape(&bt_->empty);
-            if (rb && rb->body_ && rb->body_->getCollisionShape() == c->shape_.get())
-                rb->body_->setCollisionShape(&bt_->empty);
             c->BuildShape(scale);
         }
         c->layer_ = go->layer();
-        if (c == primary) {
-            c->body_ = rb;
-            c->object_ = &rb->Body();
-            continue;
-        }
-        c->body_ = nullptr;
         Insert(c);
     }
-    if (rb) {
-        rb->primary_ = primary;
-        InsertBody(rb);
-    }
+    if (rb) RebuildBody(rb);
     for (CharacterJoint* j : joints_)
         if (j->gameObject() == go || (rb && j->connectedBody_.get() == rb)) j->dirty_ = true;
+}
+
+Rigidbody* PhysicsWorld::OwnerOf(GameObject* go) const {
+    for (Transform* t = go->transform(); t; t = t->parent()) {
+        auto* rb = t->gameObject()->GetComponent<Rigidbody>();
+        if (rb && rb->world_ == this) return rb;
+    }
+    return nullptr;
+}
+
+void PhysicsWorld::Release(Rigidbody* rb) {
+    ExtractBody(rb);
+    if (rb->compound_)
+        for (int n = rb->compound_->getNumChildShapes(); n > 0; --n) rb->compound_->removeChildShapeByIndex(n - 1);
+    for (Collider* c : rb->owned_) {
+        c->body_ = nullptr;
+        c->object_ = nullptr;
+        c->child_ = -1;
+        c->inWorld_ = false;
+    }
+    rb->owned_.clear();
+    rb->primary_ = nullptr;
+    rb->compoundInUse_ = false;
+    if (rb->body_) {
+        rb->body_->setCollisionShape(&bt_->empty);
+        rb->body_->setUserPointer(nullptr);
+    }
+}
+
+void PhysicsWorld::RebuildBody(Rigidbody* rb) {
+    Release(rb);
+    GameObject* root = rb->gameObject();
+    // Every enabled collider here and below, down to the next body, in hierarchy order.
+    root->VisitDepthFirstPublic(false, [&](GameObject* g) {
+        if (g != root) {
+            auto* below = g->GetComponent<Rigidbody>();
+            if (below && below->world_ == this) return false;
+        }
+        const auto& comps = g->components();
+        for (size_t i = 1; i < comps.size(); ++i) {
+            auto* c = dynamic_cast<Collider*>(comps[i].get());
+            if (!c || c->world_ != this || IsController(c)) continue;
+            if (Rigidbody* old = c->body_) {
+                ExtractBody(old);
+                Release(old);
+                MarkDirty(old->gameObject());
+            }
+            Extract(c);
+            c->body_ = rb;
+            c->layer_ = g->layer();
+            rb->owned_.push_back(c);
+        }
+        return true;
+    });
+    Pose pose = WorldPose(rb->transform());
+    for (Collider* c : rb->owned_) {
+        Pose rel = RelativePose(c->transform(), rb->transform(), pose.scale);
+        Vector3 scale = Abs(rel.scale);
+        if (c->shapeDirty_ || Moved(scale, c->shapeScale_)) {
+            if (c->static_) c->static_->setCollisionShape(&bt_->empty);
+            c->BuildShape(scale);
+        }
+        c->relPosition_ = rel.position;
+        c->relRotation_ = rel.rotation;
+    }
+    // A lone collider on the body's object is the body's shape, as Bullet likes it best.
+    if (rb->owned_.size() == 1 && rb->owned_[0]->gameObject() == root) {
+        rb->primary_ = rb->owned_[0];
+    } else if (!rb->owned_.empty()) {
+        if (!rb->compound_) rb->compound_ = std::make_unique<btCompoundShape>();
+        rb->compoundInUse_ = true;
+        for (Collider* c : rb->owned_) {
+            if (c->isTrigger_) continue;
+            c->child_ = rb->compound_->getNumChildShapes();
+            rb->compound_->addChildShape(btTransform::getIdentity(), c->shape_.get());
+            if (!rb->primary_) rb->primary_ = c;
+        }
+    }
+    Layout(rb);
+    InsertBody(rb);
+}
+
+void PhysicsWorld::Layout(Rigidbody* rb) {
+    float least = -1;
+    auto fit = [&least](const btCollisionShape* s) {
+        float h = HalfLeastExtent(s);
+        least = least < 0 ? h : std::min(least, h);
+    };
+    if (!rb->compoundInUse_) {
+        rb->centre_ = rb->primary_ ? rb->primary_->offset_ : Vector3(0);
+        if (rb->primary_) fit(rb->primary_->shape_.get());
+    } else {
+        // The centre of mass: the middle of the parts, each weighed by its bounding volume.
+        Vector3 sum(0);
+        float weight = 0;
+        for (Collider* c : rb->owned_) {
+            fit(c->shape_.get());
+            if (c->child_ < 0) continue;
+            btVector3 lo, hi;
+            c->shape_->getAabb(btTransform::getIdentity(), lo, hi);
+            btVector3 size = hi - lo;
+            float v = size.x() * size.y() * size.z();
+            sum += (c->relPosition_ + c->relRotation_ * c->offset_) * v;
+            weight += v;
+        }
+        rb->centre_ = weight > 0 ? sum / weight : Vector3(0);
+        // Parts are moved in place: a new revision of the compound would make Bullet drop the
+        // contacts it keeps for each part.
+        btCompoundShape& compound = *rb->compound_;
+        btCompoundShapeChild* parts = compound.getChildList();
+        for (Collider* c : rb->owned_) {
+            if (c->child_ < 0) continue;
+            btCompoundShapeChild& part = parts[c->child_];
+            part.m_transform = PartTransform(c->relPosition_, c->relRotation_, c->offset_, rb->centre_);
+            if (part.m_node && compound.getDynamicAabbTree()) {
+                btVector3 lo, hi;
+                part.m_childShape->getAabb(part.m_transform, lo, hi);
+                btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
+                compound.getDynamicAabbTree()->update(part.m_node, bounds);
+            }
+        }
+        compound.recalculateLocalAabb();
+    }
+    rb->ccdRadius_ = std::max(0.0f, least);
+}
+
+bool PhysicsWorld::FollowOwned(Rigidbody* rb, const Vector3& position, const Quaternion& rotation,
+                               const Vector3& scale) {
+    bool changed = false;
+    for (Collider* c : rb->owned_) {
+        Pose rel = RelativePose(c->transform(), rb->transform(), scale);
+        Vector3 size = Abs(rel.scale);
+        if (Moved(size, c->shapeScale_)) {
+            c->BuildShape(size);  // resized in place
+            changed = true;
+        }
+        if (Moved(rel.position, c->relPosition_) || Turned(rel.rotation, c->relRotation_)) {
+            c->relPosition_ = rel.position;
+            c->relRotation_ = rel.rotation;
+            changed = true;
+        }
+    }
+    if (changed) {
+        Layout(rb);
+        rb->ApplyMassAndFlags();
+    }
+    if (!rb->compoundInUse_) return changed;
+    if (rb->Body().getUserIndex() != rb->gameObject()->layer()) MarkDirty(rb->gameObject());
+    // The body's triggers are objects of their own: they go where the body carries them.
+    for (Collider* c : rb->owned_) {
+        if (c->child_ >= 0 || !c->inWorld_) continue;
+        btCollisionObject* o = c->static_.get();
+        o->setWorldTransform(ToBt(position + rotation * (c->relPosition_ + c->relRotation_ * c->offset_),
+                                  glm::normalize(rotation * c->relRotation_)));
+        dynamics_->updateSingleAabb(o);
+    }
+    return changed;
+}
+
+void PhysicsWorld::InsertTrigger(Collider* c, Rigidbody* rb) {
+    if (!c->static_) c->static_ = std::make_unique<btCollisionObject>();
+    btCollisionObject* o = c->static_.get();
+    c->object_ = o;
+    o->setCollisionShape(c->shape_.get());
+    const btTransform& body = rb->Body().getWorldTransform();
+    btTransform t = body * PartTransform(c->relPosition_, c->relRotation_, c->offset_, rb->centre_);
+    o->setWorldTransform(t);
+    o->setInterpolationWorldTransform(t);
+    o->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    o->setUserPointer(c);
+    o->setUserIndex(c->layer_);
+    o->setUserIndex2(kHasBody | kTrigger);
+    o->setUserIndex3(rb->group_);
+    o->setFriction(0.6f);
+    dynamics_->addCollisionObject(o, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+    o->forceActivationState(DISABLE_DEACTIVATION);
+    c->inWorld_ = true;
 }
 
 void PhysicsWorld::Insert(Collider* c) {
@@ -396,6 +598,7 @@ void PhysicsWorld::Insert(Collider* c) {
     o->setUserPointer(c);
     o->setUserIndex(c->layer_);
     o->setUserIndex2((controller ? kHasBody | kController : 0) | (c->isTrigger_ && !controller ? kTrigger : 0));
+    o->setUserIndex3(0);
     o->setFriction(0.6f);
     dynamics_->addCollisionObject(o, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
     // Static colliders sleep: Bullet then neither refreshes their bounds every step nor tests
@@ -403,35 +606,34 @@ void PhysicsWorld::Insert(Collider* c) {
     o->forceActivationState(controller ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     c->lastPosition_ = pose.position;
     c->lastRotation_ = pose.rotation;
+    c->body_ = nullptr;
+    c->child_ = -1;
     c->inWorld_ = true;
 }
 
 void PhysicsWorld::Extract(Collider* c) {
     if (!c->inWorld_) return;
-    if (c->body_) {
-        if (c->body_->inWorld_) ExtractBody(c->body_);
-    } else if (c->static_) {
+    if (c->static_ && c->object_ == c->static_.get())
         dynamics_->removeCollisionObject(c->static_.get());
-    }
+    else if (c->body_ && c->body_->inWorld_)
+        ExtractBody(c->body_);
     c->inWorld_ = false;
 }
 
 void PhysicsWorld::InsertBody(Rigidbody* rb) {
     btRigidBody& body = rb->Body();
+    // A body with triggers only has no part of its own to collide with: its triggers do.
     Collider* c = rb->primary_;
-    body.setCollisionShape(c ? c->shape_.get() : static_cast<btCollisionShape*>(&bt_->empty));
+    btCollisionShape* shape = &bt_->empty;
+    if (c) shape = rb->compoundInUse_ ? static_cast<btCollisionShape*>(rb->compound_.get()) : c->shape_.get();
+    body.setCollisionShape(shape);
     body.setUserPointer(c);
-    body.setUserIndex(c ? c->layer_ : 0);
-    int roles = kHasBody | (rb->isKinematic_ ? 0 : kDynamic) | (c && c->isTrigger_ ? kTrigger : 0);
+    body.setUserIndex(rb->compoundInUse_ ? rb->gameObject()->layer() : c ? c->layer_ : 0);
+    bool trigger = c && !rb->compoundInUse_ && c->isTrigger_;
+    int roles = kHasBody | (rb->isKinematic_ ? 0 : kDynamic) | (trigger ? kTrigger : 0);
     body.setUserIndex2(roles);
+    body.setUserIndex3(rb->group_);
     body.setFriction(0.6f);
-    rb->ccdRadius_ = 0;
-    if (c) {
-        btVector3 lo, hi;
-        c->shape_->getAabb(btTransform::getIdentity(), lo, hi);
-        btVector3 ext = (hi - lo) * 0.5f;
-        rb->ccdRadius_ = std::max(0.0f, std::min(ext.x(), std::min(ext.y(), ext.z())));
-    }
     Pose pose = WorldPose(rb->transform());
     btTransform t = ToBt(pose.position + pose.rotation * rb->Offset(), pose.rotation);
     body.setWorldTransform(t);
@@ -450,7 +652,14 @@ void PhysicsWorld::InsertBody(Rigidbody* rb) {
         body.activate(true);
     }
     rb->inWorld_ = true;
-    if (c) c->inWorld_ = true;
+    for (Collider* part : rb->owned_) {
+        if (rb->compoundInUse_ && part->child_ < 0) {
+            InsertTrigger(part, rb);
+        } else {
+            part->object_ = &body;
+            part->inWorld_ = true;
+        }
+    }
     for (CharacterJoint* j : joints_)
         if (j->gameObject() == rb->gameObject() || j->connectedBody_.get() == rb) j->dirty_ = true;
 }
@@ -459,7 +668,10 @@ void PhysicsWorld::ExtractBody(Rigidbody* rb) {
     if (!rb->inWorld_) return;
     dynamics_->removeRigidBody(&rb->Body());
     rb->inWorld_ = false;
-    if (rb->primary_) rb->primary_->inWorld_ = false;
+    for (Collider* c : rb->owned_) {
+        if (c->inWorld_ && c->static_ && c->object_ == c->static_.get()) dynamics_->removeCollisionObject(c->static_.get());
+        c->inWorld_ = false;
+    }
 }
 
 void PhysicsWorld::BuildJoint(CharacterJoint* j) {
@@ -563,13 +775,13 @@ void PhysicsWorld::SyncBeforeStep() {
         if (!rb->inWorld_) continue;
         Pose pose = WorldPose(rb->transform());
         rb->depth_ = pose.depth;
-        if (rb->primary_ && Moved(Abs(pose.scale), rb->primary_->shapeScale_)) MarkDirty(rb->gameObject());
+        bool refit = FollowOwned(rb, pose.position, pose.rotation, pose.scale);
         btRigidBody& body = rb->Body();
         rb->stepStart_ = FromBt(body.getWorldTransform().getOrigin());
         if (rb->isKinematic_) {
             body.setWorldTransform(ToBt(pose.position + pose.rotation * rb->Offset(), pose.rotation));
-        } else if (Moved(pose.position, rb->lastPosition_) || Turned(pose.rotation, rb->lastRotation_)) {
-            // Someone moved the transform (or a parent): the body jumps there.
+        } else if (refit || Moved(pose.position, rb->lastPosition_) || Turned(pose.rotation, rb->lastRotation_)) {
+            // Someone moved the transform (or a parent), or the parts changed: the body goes there.
             btTransform t = ToBt(pose.position + pose.rotation * rb->Offset(), pose.rotation);
             body.setWorldTransform(t);
             body.setInterpolationWorldTransform(t);
@@ -632,33 +844,45 @@ void PhysicsWorld::GatherPairs() {
         if (!c0 || !c1) continue;
         bool trigger = ((o0->getUserIndex2() | o1->getUserIndex2()) & kTrigger) != 0;
         float limit = trigger ? 0.0f : kContactOffset;
-        bool swapped = c0->instanceId() > c1->instanceId();
         // Bullet measured these points before the step moved the bodies. A solid pair that was
         // closing in touches by the end of the step (the solver stopped it at the surface).
         Vector3 closing = trigger ? Vector3(0) : (VelocityBeforeStep(c0) - VelocityBeforeStep(c1)) * lastStep_;
+        // Each touch belongs to the two colliders whose parts met (a compound body has several).
+        Collider* run0 = nullptr;
+        Collider* run1 = nullptr;
         auto start = static_cast<uint32_t>(contacts_.size());
+        auto close = [&] {
+            auto count = static_cast<uint32_t>(contacts_.size()) - start;
+            if (count > 0) AddPair(run0, run1, trigger, start, count);
+        };
         for (int k = 0; k < n; ++k) {
             const btManifoldPoint& pt = m->getContactPoint(k);
             float ahead = std::min(0.0f, Dot(closing, FromBt(pt.m_normalWorldOnB)));
             if (pt.getDistance() + ahead > limit) continue;
+            Collider* p0 = ColliderOf(o0, pt.m_index0);
+            Collider* p1 = ColliderOf(o1, pt.m_index1);
+            if (!p0 || !p1) continue;
+            if (p0 != run0 || p1 != run1) {
+                close();
+                run0 = p0;
+                run1 = p1;
+                start = static_cast<uint32_t>(contacts_.size());
+            }
             // Bullet's normal points from body 1 towards body 0.
             Vector3 on0 = FromBt(pt.getPositionWorldOnA()), on1 = FromBt(pt.getPositionWorldOnB());
             Vector3 n01 = FromBt(pt.m_normalWorldOnB);
-            if (swapped)
+            if (p0->instanceId() > p1->instanceId())
                 contacts_.push_back({on1, on0, -n01, pt.getDistance()});
             else
                 contacts_.push_back({on0, on1, n01, pt.getDistance()});
         }
-        auto count = static_cast<uint32_t>(contacts_.size()) - start;
-        if (count == 0) continue;
-        AddPair(c0, c1, trigger, start, count);
+        close();
     }
 }
 
 void PhysicsWorld::SweepFastBodies() {
     for (Rigidbody* rb : bodies_) {
-        Collider* me = rb->primary_;
-        if (!me || !rb->inWorld_) continue;
+        if (rb->owned_.empty() || !rb->inWorld_) continue;
         btRigidBody& body = rb->Body();
         if (!body.isActive()) continue;
         Vector3 end = FromBt(body.getWorldTransform().getOrigin());
@@ -667,26 +891,32 @@ void PhysicsWorld::SweepFastBodies() {
         float moved2 = SqrMagnitude(motion);
         if (moved2 <= rb->ccdRadius_ * rb->ccdRadius_ || moved2 > kLongestSweep * kLongestSweep) continue;
         // A body that moved more than its own half size this step may have skipped over thin
-        // colliders: sweep its shape along the step and count what it passed as touched.
-        const btCollisionShape* shape = me->shape_.get();
-        if (!shape->isConvex()) continue;
+        // colliders: sweep each of its shapes along the step and count what they passed as touched.
         btTransform from(body.getWorldTransform().getRotation(), ToBt(rb->stepStart_));
-        btTransform to = body.getWorldTransform();
-        SweepAll sweep;
-        sweep.self = &body;
-        sweep.matrix = &collides_;
-        dynamics_->convexSweepTest(static_cast<const btConvexShape*>(shape), from, to, sweep);
-        for (int i = 0; i < sweep.count; ++i) {
-            Collider* other = ColliderOf(sweep.hits[i].object);
-            bool trigger = me->isTrigger_ || ((sweep.hits[i].object->getUserIndex2() & kTrigger) != 0);
-            Vector3 p = FromBt(sweep.hits[i].point);
-            Vector3 n = Normalize(FromBt(sweep.hits[i].normal));  // on the other, towards the sweeper
-            auto start = static_cast<uint32_t>(contacts_.size());
-            if (me->instanceId() < other->instanceId())
-                contacts_.push_back({p, p, n, 0.0f});
-            else
-                contacts_.push_back({p, p, -n, 0.0f});
-            AddPair(me, other, trigger, start, 1);
+        const btTransform& to = body.getWorldTransform();
+        for (Collider* me : rb->owned_) {
+            const btCollisionShape* shape = me->shape_.get();
+            if (!shape->isConvex() || !me->object_) continue;
+            btTransform local = btTransform::getIdentity();
+            if (rb->compoundInUse_) local = PartTransform(me->relPosition_, me->relRotation_, me->offset_, rb->centre_);
+            SweepAll sweep;
+            sweep.self = me->object_;
+            sweep.matrix = &collides_;
+            sweep.group = rb->group_;
+            dynamics_->convexSweepTest(static_cast<const btConvexShape*>(shape), from * local, to * local, sweep);
+            for (int i = 0; i < sweep.count; ++i) {
+                Collider* other = ColliderOf(sweep.hits[i].object, sweep.hits[i].child);
+                if (!other) continue;
+                bool trigger = me->isTrigger_ || ((sweep.hits[i].object->getUserIndex2() & kTrigger) != 0);
+                Vector3 p = FromBt(sweep.hits[i].point);
+                Vector3 n = Normalize(FromBt(sweep.hits[i].normal));  // on the other, towards the sweeper
+                auto start = static_cast<uint32_t>(contacts_.size());
+                if (me->instanceId() < other->instanceId())
+                    contacts_.push_back({p, p, n, 0.0f});
+                else
+                    contacts_.push_back({p, p, -n, 0.0f});
+                AddPair(me, other, trigger, start, 1);
+            }
         }
     }
     std::sort(pairs_.begin(), pairs_.end());
@@ -730,7 +960,7 @@ void PhysicsWorld::FillCollision(const Event& e, bool toA) {
     Collider* other = toA ? e.pair.b : e.pair.a;
     Collision& c = collision_;
     c.collider = other;
-    c.rigidbody = other->attachedRigidbody();
+    c.rigidbody = other->body_;
     c.gameObject = other->gameObject();
     c.transform = other->transform();
     c.contacts.clear();
@@ -749,9 +979,18 @@ void PhysicsWorld::Deliver(const Event& e, bool toA) {
     Collider* other = toA ? e.b.get() : e.a.get();
     if (!self || !other || self->world_ != this || other->world_ != this) return;
     if (!e.pair.trigger && IsController(self)) return;  // controllers hear only triggers and hits
-    GameObject* go = self->gameObject();
-    Ref<GameObject> alive(go);
     if (!e.pair.trigger) FillCollision(e, toA);
+    // The collider's object hears it, and the object of the body it is a part of.
+    GameObject* own = self->gameObject();
+    Ref<GameObject> carrier(self->body_ && self->body_->gameObject() != own ? self->body_->gameObject() : nullptr);
+    DeliverTo(own, e, toA);
+    if (GameObject* go = carrier.get())
+        if (e.a.get() && e.b.get()) DeliverTo(go, e, toA);
+}
+
+void PhysicsWorld::DeliverTo(GameObject* go, const Event& e, bool toA) {
+    Collider* other = toA ? e.b.get() : e.a.get();
+    Ref<GameObject> alive(go);
     static const char* const kNames[2][3] = {{"OnCollisionEnter", "OnCollisionStay", "OnCollisionExit"},
                                              {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"}};
     const char* what = kNames[e.pair.trigger ? 1 : 0][static_cast<int>(e.phase)];

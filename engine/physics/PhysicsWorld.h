@@ -68,6 +68,9 @@ public:
     void MarkDirty(GameObject* go);
     /// Applies pending rebuilds (before steps, queries and controller moves).
     void Flush();
+    bool rebuildPending() const { return !dirty_.empty(); }
+    /// The body owning colliders on `go`: its own or the nearest one above it.
+    Rigidbody* OwnerOf(GameObject* go) const;
     /// Sweeps a controller's capsule; see CharacterController::Move.
     int MoveController(CharacterController& cc, const Vector3& motion);
 
@@ -97,6 +100,17 @@ private:
     };
 
     void Rebuild(GameObject* go);
+    /// Takes every collider the body owns into its shape and puts it into the world.
+    void RebuildBody(Rigidbody* rb);
+    /// Lets go of every collider the body owns (the body is out of the world after it).
+    void Release(Rigidbody* rb);
+    /// Where the body's parts sit about its centre of mass, from their poses and shapes.
+    void Layout(Rigidbody* rb);
+    /// Follows moves and scale changes of the body's colliders (shapes resized in place) and
+    /// places its triggers; true when the parts changed.
+    bool FollowOwned(Rigidbody* rb, const Vector3& position, const Quaternion& rotation, const Vector3& scale);
+    void InsertTrigger(Collider* c, Rigidbody* rb);
+    void DeliverTo(GameObject* go, const Event& e, bool toA);
     void Insert(Collider* c);
     void Extract(Collider* c);
     void InsertBody(Rigidbody* rb);
@@ -132,6 +146,7 @@ private:
     std::array<std::string, 32> layerNames_;
     Vector3 gravity_{0, -9.81f, 0};
     int steps_ = 0;
+    int groups_ = 0;  // last body group handed out
     float lastStep_ = 0.02f;
     bool dispatching_ = false;
 };

@@ -1,5 +1,7 @@
 #include "engine/physics/Rigidbody.h"
 
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
+
 #include "engine/core/World.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/Collider.h"
@@ -36,8 +38,6 @@ btRigidBody& Rigidbody::Body() const {
 }
 
 void Rigidbody::Awake() { Body(); }
-
-Vector3 Rigidbody::Offset() const { return primary_ ? primary_->offset_ : Vector3(0); }
 
 void Rigidbody::OnEnable() { World::Current().System<PhysicsWorld>().AddBody(this); }
 

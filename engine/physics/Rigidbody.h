@@ -3,10 +3,12 @@
 // follows its transform and pushes what it meets (kinematic). Dynamic bodies write their world
 // pose back to the transform after every physics step, also below a parent.
 #include <memory>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/Physics.h"
 
+class btCompoundShape;
 class btRigidBody;
 
 namespace engine {
@@ -68,9 +70,9 @@ private:
     friend class CharacterJoint;
     friend void RegisterPhysicsTypes();
     btRigidBody& Body() const;  // made on first use
-    /// The centre of mass from the object's origin (the primary collider's centre), world units
-    /// in the object's rotated frame.
-    Vector3 Offset() const;
+    /// The centre of mass from the object's origin (a single collider's centre, or the middle of
+    /// a compound's parts weighed by their volume), world units in the object's rotated frame.
+    Vector3 Offset() const { return centre_; }
     void ApplyMassAndFlags();
     /// The drag rule on an awake dynamic body, once before each Bullet step of `dt` seconds.
     void ApplyDrag(float dt);
@@ -86,7 +88,12 @@ private:
     // Bookkeeping of the physics world while the body is live.
     mutable std::unique_ptr<btRigidBody> body_;
     PhysicsWorld* world_ = nullptr;
-    Collider* primary_ = nullptr;  // the collider whose shape the body has
+    Collider* primary_ = nullptr;    // the body's single collider, or its compound's first part
+    std::vector<Collider*> owned_;   // every collider the body owns, triggers included
+    std::unique_ptr<btCompoundShape> compound_;  // made when first needed, kept for rebuilds
+    Vector3 centre_{0, 0, 0};        // see Offset
+    int group_ = 0;                  // marks the Bullet objects of this body: they never meet
+    bool compoundInUse_ = false;     // the body's shape is compound_ (else primary_'s own)
     Vector3 lastPosition_{0, 0, 0};
     Quaternion lastRotation_{1, 0, 0, 0};
     Vector3 stepStart_{0, 0, 0};  // centre of mass before the step, for sweeps

@@ -116,5 +116,55 @@ TEST_F(ControllerTest, StartingInsideAColliderItIsPushedOut) {
     EXPECT_LT(walker->transform()->position().x, -0.05f);
 }
 
+TEST_F(ControllerTest, WalksExactlyAsToldThroughTheCollidersOfItsOwnObjectAndChildren) {
+    // As a figure: a solid body capsule beside the controller, a box and a sensor on children,
+    // a kinematic bone below them, all on the controller's layer.
+    walker->transform()->position({0, 1, 8});
+    GameObject* figure = Object("Figure", {0, 0, 0}, 12);
+    auto* walking = figure->AddComponent<CharacterController>();
+    walking->center({0, 0.9f, 0});
+    walking->radius(0.3f);
+    walking->height(1.8f);
+    auto* capsule = figure->AddComponent<CapsuleCollider>();
+    capsule->center({0, 0.9f, 0});
+    capsule->radius(0.28f);
+    capsule->height(1.8f);
+    GameObject* pack = Object("Pack", {0, 0, 0}, 12);
+    pack->transform()->SetParent(figure->transform(), false);
+    pack->transform()->localPosition({0, 1.2f, -0.2f});
+    Box(pack, {0.4f, 0.5f, 0.3f});
+    GameObject* sense = Object("Sense", {0, 0, 0}, 12);
+    sense->transform()->SetParent(figure->transform(), false);
+    Sphere(sense, 1, true);
+    GameObject* bone = Object("Bone", {0, 0, 0}, 12);
+    bone->transform()->SetParent(pack->transform(), false);
+    Box(bone, {0.3f, 0.3f, 0.3f});
+    Body(bone, 1, true);
+    ContactLog* figureLog = Log(figure);
+    ContactLog* senseLog = Log(sense);
+    Steps(1);
+
+    const float dt = static_cast<float>(kStep);
+    for (int i = 0; i < 50; ++i) {
+        walking->Move(Vector3(0, 0, 3) * dt);
+        walking->Move(Vector3(0, -9.81f * dt * dt, 0));
+        Steps(1);
+    }
+    Vector3 at = figure->transform()->position();
+    EXPECT_NEAR(at.x, 0, 1e-4f) << "nothing pushed it aside";
+    EXPECT_NEAR(at.z, 3, 1e-3f);
+    EXPECT_NEAR(at.y, 0, 0.03f);
+    EXPECT_TRUE(walking->isGrounded());
+    EXPECT_EQ(static_cast<int>(figureLog->hits.size()), figureLog->Count("Hit", "Ground"))
+        << "it touched nothing but the ground";
+    EXPECT_EQ(senseLog->Count("TriggerEnter", "Figure"), 0) << "its own sensor does not hear it";
+    EXPECT_EQ(figureLog->Count("TriggerEnter"), 0);
+
+    // Still a wall for other walkers.
+    walker->transform()->position({0, 1, 6});
+    Walk({0, 0, -0.1f}, 40);
+    EXPECT_GT(walker->transform()->position().z, 3.5f) << "the other walker stops at the figure";
+}
+
 }  // namespace
 }  // namespace physics_test
