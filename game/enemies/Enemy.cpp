@@ -21,10 +21,10 @@ namespace game {
 namespace {
 
 constexpr int kDeadBoneLayer = 9;
-constexpr float kBoneMassDivider = 5;          // bones weigh a fifth of the figure's build
-constexpr float kPlayerRagdollDelay = 0.3f;    // game s from the fatal blow to the player's fall
-constexpr float kThrowImpulsePerKg = 10;       // a throw's impulse on each bone, per kg of it
-constexpr float kThrowLift = 0.45f;            // added to the direction's height: a thrown body arcs
+constexpr float kBoneMassDivider = 5;        // bones weigh a fifth of the figure's build
+constexpr float kPlayerRagdollDelay = 0.3f;  // game s from the fatal blow to the player's fall
+constexpr float kThrowImpulsePerKg = 10;     // a throw's impulse on each bone, per kg of it
+constexpr float kThrowLift = 0.45f;          // added to the direction's height: a thrown body arcs
 
 void ShowBounce(Vector3 position) {
     if (!EffectsManager::Instance) return;

@@ -84,7 +84,9 @@ public:
     /// Does nothing; a bone's ConnectAssign forwards here.
     void ConnectAssign();
 
-    class RagdollController* RagdollController() const { return _ragdollController.get(); }
+    class RagdollController* RagdollController() const {
+        return _ragdollController.get();
+    }
     bool IsConnected() const { return _IsConnected; }
     bool IsAlive() const { return _isAlive; }
     bool IsActivatedHit() const { return _IsActivatedHit; }
@@ -95,21 +97,21 @@ public:
     void Update() override;
 
     // Tuning, set per enemy in the scene.
-    float _speed = 3;                 // units/s towards the player ("Move speed")
-    float _distanceToAttack = 5.5f;   // units from the target point where the approach ends
-    float _velocity = 3;              // units/s downwards while walking, keeps it on the ground
-    float _scaleDivider = 0.6f;       // caught: scale goes to start scale / this
-    float _divideSpeed = 2;           // scale units/s of every scale change (game time)
-    float _timeToDestroyHit = 1;      // game s after death that the body still strikes enemies
-    float _animationKillDelay = 1;    // game s from the attack's start to the player's death
-    float _dieAfterThrowDelay = 1;    // real s from a throw to death
-    float _hitForce = 2.5f;           // impulse on a bone that is hit
+    float _speed = 3;                // units/s towards the player ("Move speed")
+    float _distanceToAttack = 5.5f;  // units from the target point where the approach ends
+    float _velocity = 3;             // units/s downwards while walking, keeps it on the ground
+    float _scaleDivider = 0.6f;      // caught: scale goes to start scale / this
+    float _divideSpeed = 2;          // scale units/s of every scale change (game time)
+    float _timeToDestroyHit = 1;     // game s after death that the body still strikes enemies
+    float _animationKillDelay = 1;   // game s from the attack's start to the player's death
+    float _dieAfterThrowDelay = 1;   // real s from a throw to death
+    float _hitForce = 2.5f;          // impulse on a bone that is hit
     bool _attractWhenAttacking = false;
-    bool _hitable = false;            // simple hits reach it; hard hits always do
-    bool _killOnConnect = false;      // the hand's blow on an attacking enemy kills it
+    bool _hitable = false;        // simple hits reach it; hard hits always do
+    bool _killOnConnect = false;  // the hand's blow on an attacking enemy kills it
     Ref<class RagdollController> _ragdollController;
-    Ref<Animator> _animator;          // replaced by each stand-up (OnAnimatorEnable)
-    Ref<Collider> _bodyCollider;      // the standing body's collider, not a bone's
+    Ref<Animator> _animator;      // replaced by each stand-up (OnAnimatorEnable)
+    Ref<Collider> _bodyCollider;  // the standing body's collider, not a bone's
 
     // Fixed.
     float _standUpDelay = 1;  // game s a surviving enemy lies before standing up
