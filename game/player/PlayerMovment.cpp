@@ -26,6 +26,7 @@ constexpr LayerMask kGround = LayerMask::Of(0);
 // deeper than a step is an edge.
 constexpr float kFeetClearance = 0.5f;
 constexpr float kStepDown = 0.5f;
+constexpr float kEdgeMargin = 1.0f;
 
 // Height of the surface under `feet`, if there is one.
 bool SurfaceBelow(Vector3 feet, float& height) {
@@ -204,9 +205,10 @@ Routine MoveController::CorJump(float jumpForce, float speedForce, float gravity
             const Vector3 p = body->position();
             const Vector3 drift = body->forward() * (speedForce * dt);
             Vector3 next = p + drift;
-            // It drifts no farther than the edge of what it jumped from: the aim is lost on the
-            // roof, not in the street below it.
-            if (grounded && !StandsOver(next, floor)) next = Vector3(p.x, next.y, p.z);
+            // It drifts no nearer the edge of what it jumped from than a body's length: the aim
+            // is lost on the roof, not in the street below it, and the body falls on the roof.
+            const Vector3 ahead = Normalize(Vector3(drift.x, 0.0f, drift.z)) * kEdgeMargin;
+            if (grounded && !StandsOver(next + ahead, floor)) next = Vector3(p.x, next.y, p.z);
             next += body->up() * ((up - kJumpLift) * dt);
             up = MoveTowards(up, -gravity, gravity * dt);
             if (grounded && next.y <= floor) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "engine/core/Time.h"
@@ -27,6 +28,8 @@ struct LostAim {
     const char* scene;
     float surface;  // height of the street or roof the player aims from
 };
+
+void PrintTo(const LostAim& aim, std::ostream* out) { *out << "an aim lost on the " << aim.where; }
 
 class ALostAim : public ::testing::TestWithParam<LostAim> {
 protected:
