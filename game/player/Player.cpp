@@ -36,7 +36,8 @@ Routine Player::CorStart() {
 
     co_await EndOfFrame{};
     if (!_rotateOnStart || !first) co_return;
-    Vector3 look = first->GetLookTransform() - transform()->position();
+    Vector3 look = first->GetLookTransform();
+    if (!RotationController::LooksAlongItsPath(*first)) look -= transform()->position();
     if (Equal(look, kZero)) co_return;
     if (first->FixedY()) look.y = 0.0f;
     transform()->rotation(LookRotation(look, kUp));

@@ -25,14 +25,6 @@ constexpr float kSlowDownStep = 0.07f;
 constexpr float kSpeedUpStep = 1.0f;
 // Fraction per game second with which the body turns to the aimed point.
 constexpr float kShootLookSpeed = 3.0f;
-
-// Walk and shoot points aligned with their way answer with the curve's direction of travel, not
-// with a point: the player looks along it (taken as a point, it would turn the player round).
-bool LooksAlongItsPath(const Waypoint& waypoint) {
-    const Type type = waypoint.Type();
-    return waypoint.PointViewMode() == Waypoint::ViewMode::ToWayAlign &&
-           (type == Type::WalkPoiint || type == Type::ShootPoint);
-}
 }  // namespace
 
 // --- PlayerAim -----------------------------------------------------------------------------
@@ -133,6 +125,13 @@ void PlayerAim::OnDefeat() {
 
 // --- RotationController --------------------------------------------------------------------
 
+bool RotationController::LooksAlongItsPath(const Waypoint& waypoint) {
+    // Taken as a point, the curve's direction would turn the player round.
+    const Type type = waypoint.Type();
+    return waypoint.PointViewMode() == Waypoint::ViewMode::ToWayAlign &&
+           (type == Type::WalkPoiint || type == Type::ShootPoint);
+}
+
 void RotationController::LookAtPoint(Waypoint* currentWaypoint) {
     Transform* body = transform();
     const float fraction = std::min(1.0f, Time::deltaTime() * currentWaypoint->ViewSpeed());
@@ -142,7 +141,7 @@ void RotationController::LookAtPoint(Waypoint* currentWaypoint) {
         return;
     }
     if (Equal(look, Waypoint::kLookDontRotate)) return;
-    const bool alongPath = LooksAlongItsPath(*currentWaypoint);
+    const bool alongPath = RotationController::LooksAlongItsPath(*currentWaypoint);
     Vector3 direction = alongPath ? look : look - body->position();
     if (currentWaypoint->FixedY()) direction.y = 0.0f;
     if (alongPath && Equal(direction, kZero)) return;  // a path going straight up: keep the heading

@@ -60,6 +60,9 @@ public:
     void LookAtPoint(Waypoint* currentWaypoint);
     /// One step towards the waypoint itself, a fraction 3 × dt of the way.
     void LookAtShootPoint(Waypoint* currentWaypoint);
+    /// Walk and shoot points aligned with their way answer the look with the curve's direction of
+    /// travel, not with a point: the player looks along it.
+    static bool LooksAlongItsPath(const Waypoint& waypoint);
 };
 
 }  // namespace game

@@ -311,4 +311,20 @@ TEST(PlayerWalks, AWalkBeforeAWalkRaisesNoJumpAndTheLastWalkWinsAndStops) {
     EXPECT_EQ(recorder->wins, 1);
 }
 
+TEST(PlayerStart, TurnsToLookAlongAFirstWalkAlignedWithItsWay) {
+    // A walk along +x far from the origin: its curve's direction taken as a point lies behind.
+    testing_support::TestWorld world;
+    ASSERT_TRUE(world.LoadJson(R"({"name": "Start", "objects": [
+        {"name": "Way", "components": [{"type": "Way", "_fillPoints": true}], "children": [
+            {"name": "Walk", "id": "w", "components": [{"type": "WalkPoint", "_viewMode": "ToWayAlign",
+              "_walkPoints": ["#w/0", "#w/1", "#w/2", "#w/3"]}],
+             "children": [{"name": "0", "transform": {"position": [40, 0, 40]}}, {"name": "1", "transform": {"position": [44, 0, 40]}},
+                          {"name": "2", "transform": {"position": [48, 0, 40]}}, {"name": "3", "transform": {"position": [52, 0, 40]}}]}]},
+        {"name": "Player", "components": [{"type": "Player", "_rotateOnStart": true},
+            {"type": "PlayerMovment", "_currentWayPoint": "#w"}, {"type": "MoveController"}, {"type": "RotationController"}]}]})"));
+    world.Step(2);
+    const Vector3 forward = world.Find("Player")->transform()->forward();
+    EXPECT_GT(engine::Dot(forward, Vector3(1, 0, 0)), 0.999f);
+}
+
 }  // namespace
