@@ -130,6 +130,12 @@ struct AdapterScene {
 };
 
 /// The same bodies, shapes and joints in a world of Bullet's own, filtered by the same layers.
+/// Which of a six-axis joint's own stop and motor settings it uses instead of the solver's (kept
+/// where only the joint itself can read them).
+struct JointFlags : btGeneric6DofSpring2Constraint {
+    using btGeneric6DofSpring2Constraint::m_flags;
+};
+
 /// Bullet's own pair test on groups and masks, and the parts of one body (a compound and its
 /// triggers, marked alike in their third user index) never paired, as the adapter does.
 struct GroupFilter : btOverlapFilterCallback {
@@ -240,6 +246,7 @@ struct BareScene {
             for (int axis = 0; axis < 3; ++axis)
                 *copy->getRotationalLimitMotor(axis) = *c->getRotationalLimitMotor(axis);
             *copy->getTranslationalLimitMotor() = *c->getTranslationalLimitMotor();
+            (*copy).*(&JointFlags::m_flags) = (*c).*(&JointFlags::m_flags);
             world.addConstraint(copy.get(), true);
             joints.push_back(std::move(copy));
         }

@@ -88,17 +88,20 @@ bool IsController(const Collider* c) { return dynamic_cast<const CharacterContro
 
 /// The pose of `t` in the frame of `root` above it (or `root` itself), world units in the root's
 /// rotated frame; `rootScale` is the root's world scale. Worked out from the local poses alone,
-/// so that a hierarchy that only moved as a whole gives the same values again.
+/// so that a hierarchy that only moved as a whole gives the same values again. `depth` is -1
+/// when `root` is not above `t` (it was moved elsewhere).
 Pose RelativePose(const Transform* t, const Transform* root, const Vector3& rootScale) {
     Pose p;
     if (t != root) {
         p = {t->localPosition(), t->localRotation(), t->localScale(), 0};
-        for (const Transform* up = t->parent(); up && up != root; up = up->parent()) {
+        const Transform* up = t->parent();
+        for (; up && up != root; up = up->parent()) {
             p.position = up->localPosition() + up->localRotation() * (up->localScale() * p.position);
             p.rotation = up->localRotation() * p.rotation;
             p.scale = up->localScale() * p.scale;
         }
         p.rotation = glm::normalize(p.rotation);
+        if (!up) p.depth = -1;
     }
     p.position = rootScale * p.position;
     p.scale = rootScale * p.scale;
@@ -533,6 +536,12 @@ bool PhysicsWorld::FollowOwned(Rigidbody* rb, const Vector3& position, const Qua
     bool changed = false;
     for (Collider* c : rb->owned_) {
         Pose rel = RelativePose(c->transform(), rb->transform(), scale);
+        if (rel.depth < 0) {
+            // Moved out from under the body: both are rebuilt, the collider where it is now.
+            MarkDirty(c->gameObject());
+            MarkDirty(rb->gameObject());
+            continue;
+        }
         Vector3 size = Abs(rel.scale);
         if (Moved(size, c->shapeScale_)) {
             c->BuildShape(size);  // resized in place

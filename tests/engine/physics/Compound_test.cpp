@@ -158,6 +158,20 @@ TEST_F(CompoundTest, AColliderAddedRemovedEnabledOrDisabledAtRunTimeChangesTheSh
     DestroyImmediate(wingBody);
     Steps(1);
     EXPECT_EQ(wing->GetComponent<Collider>()->attachedRigidbody(), body);
+
+    // A part moved on the body goes along; one taken out from under it is static from then on.
+    wing->transform()->localPosition({0, 0, -2});
+    Steps(1);
+    EXPECT_EQ(Below(1, -2), wing->GetComponent<Collider>());
+    EXPECT_EQ(Below(1, 2), nullptr);
+    wing->transform()->SetParent(nullptr, true);
+    Steps(1);
+    EXPECT_EQ(wing->GetComponent<Collider>()->attachedRigidbody(), nullptr);
+    EXPECT_FALSE(Compound(body) && Compound(body)->getNumChildShapes() > 1);
+    body->velocity({0, 0, 1});
+    Steps(25);
+    EXPECT_EQ(Below(1, -2), wing->GetComponent<Collider>()) << "stays where it was let go";
+    EXPECT_NEAR(drone->transform()->position().z, 0.5f, 0.01f);
 }
 
 TEST_F(CompoundTest, AScaleTweenRescalesTheShapesItHasWithoutLosingContact) {
