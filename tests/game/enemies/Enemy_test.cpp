@@ -98,6 +98,9 @@ TEST_F(EnemyFight, ASurvivedBoneHitDuringTheAttackCancelsTheKillAndTheEnemyAttac
     ASSERT_LT(rising, 600);
     EXPECT_TRUE(enemy->_bodyCollider->enabled());
     const Vector3 stoodUpAt = enemy->transform()->position();
+    Vector3 toPlayer = player->transform()->position() - stoodUpAt;
+    toPlayer.y = 0;
+    EXPECT_LT(Angle(enemy->transform()->forward(), toPlayer), 5.0f);  // risen facing the player
 
     // About where it attacked before: at most a few steps to close in again, then one animation.
     const int toAttack = StepUntil([&] { return enemy->_animator->GetCurrentStateName(1) == "Attack"; });
