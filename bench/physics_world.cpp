@@ -10,6 +10,7 @@
 //   adapter_us, bare_us     microseconds per step of each
 //   ratio                   adapter / bare (target: 1.2 at most)
 //   allocs_per_step         operator new calls per adapter step (target: 0 in steady state)
+//   compound_bodies         bodies of several colliders in each world
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -262,10 +263,12 @@ double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::dura
 void BM_PhysicsWorld(benchmark::State& state) {
     double adapter = 0, bare = 0;
     long allocs = 0, steadySteps = 0;
+    double compounds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto scene = std::make_unique<AdapterScene>();
         auto copy = std::make_unique<BareScene>(*scene->physics);
+        compounds = static_cast<double>(copy->compounds.size());
         state.ResumeTiming();
 
         auto t0 = std::chrono::steady_clock::now();
@@ -293,6 +296,7 @@ void BM_PhysicsWorld(benchmark::State& state) {
     state.counters["adapter_us"] = adapter / runs * 1e6;
     state.counters["bare_us"] = bare / runs * 1e6;
     state.counters["ratio"] = bare > 0 ? adapter / bare : 0;
+    state.counters["compound_bodies"] = compounds;
     state.counters["allocs_per_step"] = steadySteps ? static_cast<double>(allocs) / steadySteps : 0;
 }
 BENCHMARK(BM_PhysicsWorld)->Unit(benchmark::kMillisecond)->Iterations(3);
