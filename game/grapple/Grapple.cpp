@@ -38,7 +38,8 @@ void Grapple::OnDestroy() {
 void Grapple::ShootToPoint(Waypoint* waypoint) {
     if (_isBusy) return;
     _isBusy = true;
-    // A hook that refuses (still out or returning) leaves the grapple busy until it is home.
+    // A hook still out or returning keeps the shot and fires it once home; the grapple is busy
+    // from the tap until then.
     if (waypoint && IsFlown(waypoint->Type())) {
         _shootPoint = waypoint;
         if (_hook) _hook->Shoot(waypoint->transform());
