@@ -75,6 +75,8 @@ void Hand::OnHookConnected(IInHandObject* object) {
 }
 
 void Hand::Connect(IInHandObject* inHandObject) {
+    // Switched off by a defeat: the hook may still come home with a catch, but nothing takes it.
+    if (!gameObject()->activeInHierarchy()) return;
     if (!inHandObject || !inHandObject->GetObject()) {
         Trigger(false, true, "Disconnect");
         return;

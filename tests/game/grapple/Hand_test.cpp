@@ -221,9 +221,16 @@ TEST_F(HandTest, StrikesAndTheirWindUp) {
     EXPECT_TRUE(ModelAnimator()->GetTrigger("Hit"));
 }
 
-TEST_F(HandTest, ADefeatSwitchesTheHandOff) {
+TEST_F(HandTest, ADefeatSwitchesTheHandOffAndACatchComingHomeAfterIsNotTaken) {
+    Target* caught = MakeTarget({1, 1, 5}, "Caught");
+    hook->HookConnectEvent.Raise(caught);
     LevelHandlers::DefeatLevelEvent.Raise();
     EXPECT_FALSE(hand->gameObject()->activeSelf());
+    const int errors = Log::Errors();
+    hook->HookIsBackEvent.Raise(caught);
+    EXPECT_FALSE(hand->IsConnected());
+    EXPECT_EQ(caught->transform()->parent(), nullptr);
+    EXPECT_EQ(Log::Errors(), errors);
 }
 
 // The real enemy, tapped, hooked, brought home, taken into the hand and thrown.
