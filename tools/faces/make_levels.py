@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the level scenes assets/scenes/Level1.json to Level3.json and the city's colours under
+"""Writes the level scenes assets/scenes/Level1.json to Level4.json and the city's colours under
 assets/Presets/City: routes over rooftops, with streets far below and towers at the sides.
    python3 tools/faces/make_levels.py
 """
@@ -70,6 +70,20 @@ def attract(wid, position):
             "children": [{"prefab": "prefabs/Backlight", "id": f"{wid}_light"}]}
 
 
+def fight(wid, position, enemies):
+    """A fight point on the roof: the player stands, looks ahead between the enemies, who stand
+    further along the roof, turned towards the point, and come at the player when it starts."""
+    ids = [f"{wid}_e{i}" for i in range(len(enemies))]
+    objs = [{"name": wid, "id": wid, "transform": {"position": position},
+             "components": [{"type": "FightPoint", "_viewMode": "ToCustomPoint", "_customViewPoint": f"#{wid}_view",
+                             "_enemies": ["#" + e for e in ids]}],
+             "children": [node("View", [0, 1.6, 10], id=f"{wid}_view")]}]
+    extra = [{"prefab": "prefabs/Enemy", "id": eid, "name": f"Enemy{wid[-1]}{i}",
+              "transform": {"position": add(position, [dx, 0, dz])}}
+             for i, (eid, (dx, dz)) in enumerate(zip(ids, enemies))]
+    return objs[0], extra
+
+
 def box(name, centre, size, material, collider=True):
     components = [{"type": "MeshRenderer", "mesh": "Box", "materials": [material]}]
     if collider:
@@ -120,6 +134,11 @@ def roofs_of(route):
             continue
         start = wp["children"][0]["transform"]["position"]
         end = wp["children"][3]["transform"]["position"]
+        if i > 0 and route[i - 1]["components"][0]["type"] == "FightPoint":
+            # The walk on from a fight goes on over the fight's roof.
+            x, z0, _, h = roofs[-1]
+            roofs[-1] = (x, z0, end[2] + 4, h)
+            continue
         pulled = i > 0 and route[i - 1]["components"][0]["type"] == "AttractPoint"
         z0 = start[2] - (1 if pulled else 4)
         roofs.append((start[0], z0, end[2] + 4, start[1]))
@@ -159,7 +178,7 @@ def shoot_tutorial():
     ]
 
 
-def level(name, route, roofs, length, tutorial=False, restart_delay=1.0, walk_speed=4):
+def level(name, route, roofs, length, tutorial=False, restart_delay=1.0, walk_speed=4, beside=()):
     ui = {"prefab": "prefabs/LevelInterface", "id": "ui",
           "overrides": {".": {"components": {"CurrentLevel": {"_restartDelay": restart_delay}}}}}
     if tutorial:
@@ -177,6 +196,7 @@ def level(name, route, roofs, length, tutorial=False, restart_delay=1.0, walk_sp
         ui,
         {"name": "Way", "components": [{"type": "Way", "_fillPoints": True}], "children": route},
         *scenery(roofs, length),
+        *beside,
         {"prefab": "prefabs/Player", "id": "player",
          "overrides": {".": {"components": {"PlayerMovment": {"_currentWayPoint": "#" + route[0]["id"],
                                                               "_walkSpeed": walk_speed}}}}},
@@ -196,10 +216,13 @@ def level(name, route, roofs, length, tutorial=False, restart_delay=1.0, walk_sp
 def course(steps, start):
     """A route from a list of steps from `start` (x, roof height, z):
     ("walk", metres, view mode), ("shoot", metres forward, metres aside, metres up) onto the next
-    roof, ("pull", metres up) onto a taller building across a narrow street."""
+    roof, ("pull", metres up) onto a taller building across a narrow street, ("fight", [(metres
+    aside, metres ahead) of each enemy]) where the player stands. Returns the route, its length and
+    the objects that stand beside it (the enemies)."""
     pos = list(start)
     route = []
-    count = {"walk": 0, "shoot": 0, "pull": 0}
+    beside = []
+    count = {"walk": 0, "shoot": 0, "pull": 0, "fight": 0}
     for step in steps:
         kind = step[0]
         count[kind] += 1
@@ -209,18 +232,23 @@ def course(steps, start):
         elif kind == "shoot":
             end = [pos[0] + step[2], pos[1] + step[3], pos[2] + step[1]]
             route.append(shoot(f"shoot{count[kind]}", pos, end))
+        elif kind == "fight":
+            end = pos
+            point, enemies = fight(f"fight{count[kind]}", pos, step[1])
+            route.append(point)
+            beside += enemies
         else:
             # Far enough over the street that the ring reads as a ring and the pull is a flight.
             # The ring hangs a little above the roof edge, in full view, and the player drops onto the roof.
             end = [pos[0], pos[1] + step[1], pos[2] + 12]
             route.append(attract(f"attract{count[kind]}", add(end, [0, 1.2, 0])))
         pos = end
-    return route, pos[2]
+    return route, pos[2], beside
 
 
 def level1():
     # The shot, again and again: short walks to breathe between flights that grow a little longer.
-    route, length = course([
+    route, length, _ = course([
         ("walk", 16), ("shoot", 26, 0, 2), ("walk", 16), ("shoot", 30, 4, -3), ("walk", 14),
         ("shoot", 32, -6, 4), ("walk", 16), ("shoot", 34, 4, -2), ("walk", 14), ("shoot", 36, -2, 3),
         ("walk", 16), ("shoot", 34, 3, -3), ("walk", 18)], [0, 10, 0])
@@ -229,7 +257,7 @@ def level1():
 
 def level2():
     # Pulls up onto taller buildings, and longer flights between them.
-    route, length = course([
+    route, length, _ = course([
         ("walk", 14), ("pull", 6), ("walk", 16), ("shoot", 48, -4, -4), ("walk", 14), ("pull", 6),
         ("walk", 14), ("shoot", 52, 5, -5), ("walk", 16), ("pull", 5), ("walk", 12),
         ("shoot", 46, -3, 3), ("walk", 14), ("shoot", 54, 2, -6), ("walk", 12), ("pull", 7),
@@ -239,7 +267,7 @@ def level2():
 
 def level3():
     # All three, and the head free: walks that look ahead, along the way, or keep their heading.
-    route, length = course([
+    route, length, _ = course([
         ("walk", 12, "Forward"), ("shoot", 36, 5, -3), ("walk", 12, "ToWayAlign"), ("pull", 6),
         ("walk", 12, "Forward"), ("shoot", 42, -7, -4), ("walk", 14, "DontRotate"), ("shoot", 38, 4, 3),
         ("walk", 12, "ToWayAlign"), ("pull", 5), ("walk", 14, "Forward"), ("shoot", 50, -3, -6),
@@ -248,9 +276,19 @@ def level3():
     return level("Level3", route, roofs_of(route), length, walk_speed=0.45)
 
 
+def level4():
+    # The first fight, a few steps onto the first roof: two enemies come at the player across it,
+    # one from the left and, a little later, one from the right, so there is time to throw the
+    # first before the second attacks; the route goes on once both are down.
+    route, length, beside = course([
+        ("walk", 8), ("fight", [(-3, 12), (4, 22)]), ("walk", 22), ("shoot", 30, 0, 2), ("walk", 14),
+        ("shoot", 32, 3, -2), ("walk", 16)], [0, 10, 0])
+    return level("Level4", route, roofs_of(route), length, walk_speed=0.45, beside=beside)
+
+
 def main():
     write_city()
-    for scene in (level1(), level2(), level3()):
+    for scene in (level1(), level2(), level3(), level4()):
         with open(os.path.join(ROOT, "assets", "scenes", scene["name"] + ".json"), "w") as f:
             json.dump(scene, f, indent=1)
             f.write("\n")
