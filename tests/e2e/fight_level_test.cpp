@@ -1,0 +1,26 @@
+// The first fight level, on its own: a player who only taps to start stands at the fight point
+// until the enemies walk up and the first attack kills, long before any aim could time out.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/ProgramRun.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+TEST(FightLevel, AnOnlyTapThatStartsTheLevelIsLostToAnEnemysAttack) {
+    testing_support::ProgramRun run;
+    ASSERT_EQ(run.Run("--headless --assets " TETHERLINE_ASSETS " --scene Level4 --until-finished --seconds 30",
+                      "1.0 270 480\n"),
+              0);
+    const Json report = run.Report();
+    EXPECT_EQ(report["result"], "lose");
+    // The walk to the fight point, the enemies' approach and one attack: a few seconds. The route's
+    // first aim lies beyond the fight, so a timed-out aim cannot be what lost it.
+    EXPECT_LT(report["real_time"].get<double>(), 1.0 + 8.0);
+    EXPECT_EQ(run.LogLines("ERROR"), 0);
+}
+
+}  // namespace
