@@ -25,7 +25,15 @@ namespace {
 // Solid pairs count as touching while their surfaces are this close (world units); Bullet keeps
 // resting contacts hovering around zero separation.
 constexpr float kContactOffset = 0.01f;
-constexpr int kSolverIterations = 30;
+constexpr int kSolverIterations = 80;
+// Share of a joint's angular limit error the solver takes back per step (Bullet's default is
+// 0.2). A limb pressed past its limit by the body lying on it is pushed back gently: a firm push
+// lifts the body a little every step and a fallen figure never comes to rest.
+constexpr float kJointLimitErp = 0.1f;
+// Seconds a body stays below its sleep speeds before Bullet puts it to sleep (Bullet's default is
+// 2 s, game engines wake a body for about half a second): a ragdoll must be asleep a few seconds
+// after it lands. Bullet keeps this one setting for the whole program.
+constexpr float kSleepDelay = 0.5f;
 // A body that moved further than this in one step (world units) jumped there: no sweep.
 constexpr float kLongestSweep = 2.0f;
 
@@ -86,6 +94,11 @@ struct SweepAll : btCollisionWorld::ConvexResultCallback {
 
 bool IsController(const Collider* c) { return dynamic_cast<const CharacterController*>(c) != nullptr; }
 
+/// The angular limits of a joint take back their error gently (see kJointLimitErp).
+void SoftenLimits(btGeneric6DofSpring2Constraint& joint) {
+    for (int axis = 3; axis < 6; ++axis) joint.setParam(BT_CONSTRAINT_STOP_ERP, kJointLimitErp, axis);
+}
+
 /// The pose of `t` in the frame of `root` above it (or `root` itself), world units in the root's
 /// rotated frame; `rootScale` is the root's world scale. Worked out from the local poses alone,
 /// so that a hierarchy that only moved as a whole gives the same values again. `depth` is -1
@@ -144,8 +157,10 @@ PhysicsWorld::PhysicsWorld() : bt_(std::make_unique<Bullet>()) {
     dynamics_->setForceUpdateAllAabbs(false);
     dynamics_->setGravity(ToBt(gravity_));
     // Ragdoll chains hold together and keep to their limits with more solver passes than
-    // Bullet's default of 10; a limb whipped against its limit needs about 30.
+    // Bullet's default of 10; a limb whipped against its limit needs about 30, and a figure lying
+    // against several gently held limits at once settles within them with 80.
     dynamics_->getSolverInfo().m_numIterations = kSolverIterations;
+    gDeactivationTime = kSleepDelay;
     // Room for a full fight's contacts, so that steps do not allocate as contacts come and go.
     pairs_.reserve(512);
     previous_.reserve(512);
@@ -718,6 +733,7 @@ void PhysicsWorld::BuildJoint(CharacterJoint* j) {
     a->JointsChanged(+1);
     if (b) b->JointsChanged(+1);
     j->UpdateFrames();
+    SoftenLimits(*j->constraint_);
     dynamics_->addConstraint(j->constraint_.get(), !j->enableCollision_);
 }
 

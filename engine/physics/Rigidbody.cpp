@@ -19,6 +19,12 @@ btEmptyShape& NoShape() {
 constexpr float kMinMass = 1e-7f;
 /// The least of a jointed body's principal moments, as a share of its largest.
 constexpr float kJointedInertiaFloor = 0.5f;
+// Below these speeds (world units and radians per second) for the world's sleep delay a body
+// may sleep. A ragdoll's bones tremble at their joint limits and against the ground long after
+// the figure has come down; only sleep stills them, so jointed bodies sleep at far higher speeds
+// (those of Bullet's own ragdoll example) than loose ones.
+constexpr float kSleepSpeed = 0.2f, kSleepTurn = 0.3f;
+constexpr float kJointedSleepSpeed = 0.8f, kJointedSleepTurn = 2.5f;
 }  // namespace
 
 Rigidbody::Rigidbody() = default;
@@ -32,7 +38,7 @@ btRigidBody& Rigidbody::Body() const {
         btRigidBody::btRigidBodyConstructionInfo info(std::max(mass_, kMinMass), nullptr, &NoShape());
         body_ = std::make_unique<btRigidBody>(info);
         body_->setUserPointer(nullptr);
-        body_->setSleepingThresholds(0.2f, 0.3f);
+        body_->setSleepingThresholds(kSleepSpeed, kSleepTurn);
     }
     return *body_;
 }
@@ -77,6 +83,7 @@ void Rigidbody::ApplyMassAndFlags() {
     b.setGravity(gravity && world_ ? ToBt(world_->gravity()) : btVector3(0, 0, 0));
     // Bullet's damping is a different rule, clamped to [0, 1]: drag is applied by ApplyDrag.
     b.setDamping(0, 0);
+    ApplySleepThresholds();
     // Bullet's own sweep keeps fast solid bodies from passing through solid colliders.
     bool ccd = !isKinematic_ && ccdRadius_ > 0;
     b.setCcdMotionThreshold(ccd ? ccdRadius_ : 0);
@@ -122,6 +129,13 @@ void Rigidbody::useGravity(bool g) {
 void Rigidbody::drag(float d) { drag_ = std::max(d, 0.0f); }
 
 void Rigidbody::angularDrag(float d) { angularDrag_ = std::max(d, 0.0f); }
+
+void Rigidbody::ApplySleepThresholds() {
+    if (joints_ > 0)
+        Body().setSleepingThresholds(kJointedSleepSpeed, kJointedSleepTurn);
+    else
+        Body().setSleepingThresholds(kSleepSpeed, kSleepTurn);
+}
 
 void Rigidbody::ApplyDrag(float dt) {
     if (!inWorld_ || isKinematic_ || !body_->isActive()) return;

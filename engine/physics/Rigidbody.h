@@ -76,6 +76,8 @@ private:
     void ApplyMassAndFlags();
     /// The drag rule on an awake dynamic body, once before each Bullet step of `dt` seconds.
     void ApplyDrag(float dt);
+    /// Jointed bodies (ragdoll bones) may sleep at higher speeds than loose ones.
+    void ApplySleepThresholds();
     /// A joint was built (+1) or dropped (-1) on this body.
     void JointsChanged(int delta);
 

@@ -94,13 +94,20 @@ void RagdolledBone::OnDestroy() {
 // --- mode switches -------------------------------------------------------------------------
 
 void RagdolledBone::OnActivateRagdoll() {
+    const bool fresh = !_ragdolled;
     _ragdolled = true;
     StopAllCoroutines();
     _moveAnimate = false;
     if (_collider) _collider->isTrigger(false);
-    if (_rigidbody) {
-        _rigidbody->isKinematic(false);
-        _rigidbody->useGravity(true);
+    if (!_rigidbody) return;
+    _rigidbody->isKinematic(false);
+    _rigidbody->useGravity(true);
+    if (fresh) {
+        // A figure that falls starts from rest, pushes come after. The leading bone is already
+        // free after a stand-up, and the joints to its animated neighbours have been dragging it
+        // along since: without this it would carry that into the fall.
+        _rigidbody->velocity(kZero);
+        _rigidbody->angularVelocity(kZero);
     }
 }
 

@@ -35,12 +35,14 @@ BONES = [
      ((1, 0, 0), (0, 0, 1), -130, 5, 15, 10)),
     ("LeftThigh", "Hips", (-0.10, -0.05, 0), 5.5, ("box", (0, -0.21, 0), (0.15, 0.44, 0.16)),
      ((1, 0, 0), (0, 0, 1), -90, 20, 30, 15)),
+    # A knee never locks quite straight (it bends at least 5 degrees): a body let go upright
+    # buckles at the knees and folds down, instead of toppling slowly like a plank.
     ("LeftShin", "LeftThigh", (0, -0.42, 0), 3.5, ("box", (0, -0.21, 0), (0.12, 0.45, 0.13)),
-     ((1, 0, 0), (0, 0, 1), -5, 130, 12, 12)),
+     ((1, 0, 0), (0, 0, 1), 5, 130, 12, 12)),
     ("RightThigh", "Hips", (0.10, -0.05, 0), 5.5, ("box", (0, -0.21, 0), (0.15, 0.44, 0.16)),
      ((1, 0, 0), (0, 0, 1), -90, 20, 30, 15)),
     ("RightShin", "RightThigh", (0, -0.42, 0), 3.5, ("box", (0, -0.21, 0), (0.12, 0.45, 0.13)),
-     ((1, 0, 0), (0, 0, 1), -5, 130, 12, 12)),
+     ((1, 0, 0), (0, 0, 1), 5, 130, 12, 12)),
 ]
 BONE = {b[0]: b for b in BONES}
 LIVING_BONE_LAYER = 6
@@ -100,9 +102,12 @@ def collider(shape, trigger):
 
 def bone_object(name, children_of):
     _, parent, pos, mass, col, joint = BONE[name]
+    # Limbs turn against a firm angular drag (3 per second: about a twentieth of a turning speed
+    # is left after a second), so a fallen body settles instead of flailing; falling itself is
+    # slowed only by the light linear drag.
     comps = [
         {"type": "Rigidbody", "mass": mass, "isKinematic": True, "useGravity": False,
-         "drag": 0.05, "angularDrag": 0.8},
+         "drag": 0.05, "angularDrag": 3.0},
         collider(col, True),
     ]
     if joint:

@@ -35,7 +35,8 @@ TEST_P(DragTest, ABodyCoastingWithoutGravityKeepsOneOverOnePlusDragTimesStepOfIt
     rb->drag(drag);
     rb->angularDrag(drag);
     int done = 0;
-    for (int steps : {1, 10, 50}) {
+    // Up to 30 steps: a body kept slow for longer goes to sleep and stops altogether.
+    for (int steps : {1, 10, 30}) {
         Steps(steps - done);
         done = steps;
         const float k = Factor(drag, steps);
