@@ -14,6 +14,7 @@
 namespace game {
 
 class Enemy;
+class Weapon;
 
 class AttractEnemyPoint : public AttractPoint {
 public:
@@ -63,7 +64,7 @@ public:
     WeaponType _weaponOnPoint = WeaponType::None;  // set in the scene
     int _bulletsCount = 1;                        // shots of that weapon
     Ref<Transform> _weaponTransform;              // where the weapon waits until the point starts
-    // The weapon made for this point arrives with the weapons; until then there is none.
+    Ref<Weapon> _weapon;  // made for this point at start; none until the game has weapons
     bool _ended = false;
 
 private:
