@@ -32,12 +32,14 @@ void PlayerFightController::Start() {
     FIghtHandlers::StartFightEvent.Subscribe(this, &PlayerFightController::OnStartFight);
     FIghtHandlers::EndFightEvent.Subscribe(this, &PlayerFightController::EndFight);
     InputHandlers::ClickEvent.Subscribe(this, &PlayerFightController::OnCliсk);
+    LevelHandlers::DefeatLevelEvent.Subscribe(this, &PlayerFightController::OnDefeat);
 }
 
 void PlayerFightController::OnDestroy() {
     FIghtHandlers::StartFightEvent.Unsubscribe(this, &PlayerFightController::OnStartFight);
     FIghtHandlers::EndFightEvent.Unsubscribe(this, &PlayerFightController::EndFight);
     InputHandlers::ClickEvent.Unsubscribe(this, &PlayerFightController::OnCliсk);
+    LevelHandlers::DefeatLevelEvent.Unsubscribe(this, &PlayerFightController::OnDefeat);
 }
 
 void PlayerFightController::OnStartFight(Waypoint* waypoint) {
@@ -65,6 +67,12 @@ Routine PlayerFightController::CorStartFight() {
 
 void PlayerFightController::EndFight(Waypoint*) {
     // A fight over before its opening delay ran out must not open afterwards.
+    StopCoroutine(_startFight);
+    _InFight = false;
+}
+
+void PlayerFightController::OnDefeat() {
+    // The dead player's arms are put away: the fight is over for them, though no point ended it.
     StopCoroutine(_startFight);
     _InFight = false;
 }

@@ -32,6 +32,8 @@ public:
 
     void OnStartFight(Waypoint* waypoint);
     void EndFight(Waypoint* waypoint);
+    /// A defeat ends the fight too: taps no longer reach the put-away grapple and hand.
+    void OnDefeat();
     /// The tap handler (its sixth letter is the Cyrillic es, U+0441).
     void OnCliсk(Vector3 mousePosition);
 

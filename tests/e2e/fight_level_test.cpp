@@ -1,5 +1,6 @@
 // The first fight level, on its own: a player who only taps to start stands at the fight point
-// until the enemies walk up and the first attack kills, long before any aim could time out.
+// until the enemies walk up and the first attack kills, long before any aim could time out; a tap
+// after the death fires nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,7 +14,7 @@ using Json = nlohmann::json;
 TEST(FightLevel, AnOnlyTapThatStartsTheLevelIsLostToAnEnemysAttack) {
     testing_support::ProgramRun run;
     ASSERT_EQ(run.Run("--headless --assets " TETHERLINE_ASSETS " --scene Level4 --until-finished --seconds 30",
-                      "1.0 270 480\n"),
+                      "1.0 270 480\n6.2 270 700\n"),  // and a tap on the dead player's view
               0);
     const Json report = run.Report();
     EXPECT_EQ(report["result"], "lose");

@@ -58,6 +58,22 @@ TEST_F(FightTest, AFightOverBeforeItsOpeningDelayNeverOpens) {
     EXPECT_FALSE(fight->InFight());
 }
 
+TEST_F(FightTest, ADefeatEndsTheFightSoTapsNoLongerFireTheHook) {
+    OpenFight();
+    LevelHandlers::DefeatLevelEvent.Raise();
+    world.Step(2, kStep);
+    EXPECT_FALSE(fight->InFight());
+    const int errors = Log::Errors();
+    TapSky();
+    EXPECT_EQ(tally->shots, 0);
+    EXPECT_EQ(Log::Errors(), errors);
+
+    FIghtHandlers::StartFight(point);  // a defeat during the opening delay
+    LevelHandlers::DefeatLevelEvent.Raise();
+    world.StepSeconds(1.0, kStep);
+    EXPECT_FALSE(fight->InFight());
+}
+
 TEST_F(FightTest, ATapOnEmptySkyFiresTheHookWithoutAskingTheGrapplesBusyFlag) {
     Target* target = MakeTarget({0, 1.6f, 10});
     OpenFight();
