@@ -571,6 +571,9 @@ bool PhysicsWorld::FollowOwned(Rigidbody* rb, const Vector3& position, const Qua
     if (changed) {
         Layout(rb);
         rb->ApplyMassAndFlags();
+        // Joint anchors are in the scaled local spaces of the bodies: their frames follow.
+        for (CharacterJoint* j : joints_)
+            if (j->constraint_ && (j->builtA_ == rb || j->builtB_ == rb)) j->UpdateFrames();
     }
     if (!rb->compoundInUse_) return changed;
     if (rb->Body().getUserIndex() != rb->gameObject()->layer()) MarkDirty(rb->gameObject());

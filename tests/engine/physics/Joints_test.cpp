@@ -98,6 +98,21 @@ TEST_F(JointsTest, ReanchoringKeepsTheChainTogetherAfterAScaleChange) {
         EXPECT_NEAR(Distance(links[k]->transform()->position(), links[k - 1]->transform()->position()), 0.6f, 0.05f);
 }
 
+TEST_F(JointsTest, AChainScaledStepByStepStaysJoinedWithTheAnchorsItHas) {
+    BuildChain();
+    Steps(50);
+    // As a caught enemy shrinks: the shapes are resized in place and the joints follow each step.
+    for (int i = 1; i <= 20; ++i) {
+        figure->transform()->localScale(Vector3(1 - 0.4f * static_cast<float>(i) / 20));
+        Steps(1);
+        EXPECT_LT(WorstGap(), 0.08f) << "step " << i;
+    }
+    Steps(50);
+    EXPECT_LT(WorstGap(), 0.05f);
+    for (size_t k = 1; k < links.size(); ++k)
+        EXPECT_NEAR(Distance(links[k]->transform()->position(), links[k - 1]->transform()->position()), 0.6f, 0.05f);
+}
+
 TEST_F(JointsTest, AOneSidedTwistLimitTurnsOneWayOnly) {
     GameObject* post = Object("Post", {0, 2, 0});
     Sphere(post, 0.1f, true);
