@@ -61,10 +61,10 @@ public:
     Ref<Animator> _meshAnimator;  // the arm model's; its node is the model the hand turns
     Ref<PlayerFightController> _playerFightController;
     Ref<Hook> _hook;
-    Quaternion _idleRotation = kIdentity;  // the model's local rotation at rest, taken at start
-    Quaternion _figtRotation = kIdentity;  // the model's local rotation while waiting for a catch
-    Ref<Transform> _inHandTransform;       // where a weapon places itself
-    float _throwForce = 2;                 // multiplier of the aim direction for throws and blind shots
+    Quaternion _idleRotation = kIdentity;            // the model's local rotation at rest, taken at start
+    Quaternion _figtRotation = kIdentity;            // the model's local rotation while waiting for a catch
+    Ref<Transform> _inHandTransform;                 // where a weapon places itself
+    float _throwForce = 2;                           // multiplier of the aim direction for throws and blind shots
     LayerMask _ignorRaycast = LayerMask::Nothing();  // layers the weapon aim ray passes through
     // Found, taken or changed at run time.
     Ref<Animator> _handAnimator;  // on this object
@@ -76,9 +76,9 @@ public:
     float _throwDelay = 1;          // game s between two throws
     float _timeNextThrow = 0;       // game time
     bool _waitConnect = false;
-    float _startAniamtionDelay = 0.5f;       // game s from the hand's throw trigger to the arm's
+    float _startAniamtionDelay = 0.5f;        // game s from the hand's throw trigger to the arm's
     float _throwAfterAnimationDelay = 0.15f;  // game s from the arm's throw trigger to the release
-    float _gotToIdleRotationDelay = 0.3f;    // game s from the release to turning back to rest
+    float _gotToIdleRotationDelay = 0.3f;     // game s from the release to turning back to rest
 
 private:
     Routine CorMoveToHand();

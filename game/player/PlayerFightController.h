@@ -42,16 +42,16 @@ public:
     void Start() override;
     void OnDestroy() override;
 
-    float _startFightDelay = 0.7f;  // game s from a fight point's start to the first accepted tap
-    float _shootDistance = 40;      // world units of the tap ray
-    Ref<Hand> _hand;                // set in the scene
-    Ref<Grapple> _grapple;          // set in the scene
+    float _startFightDelay = 0.7f;                    // game s from a fight point's start to the first accepted tap
+    float _shootDistance = 40;                        // world units of the tap ray
+    Ref<Hand> _hand;                                  // set in the scene
+    Ref<Grapple> _grapple;                            // set in the scene
     LayerMask _ignoreRaycast = LayerMask::Nothing();  // layers the tap ray passes through
-    float _shootDelay = 0.8f;       // real s between two accepted fight taps
+    float _shootDelay = 0.8f;                         // real s between two accepted fight taps
     bool _InFight = false;
     bool _fasterHit = false;
-    bool _tapEvent = false;  // the next tap is the opening strike of an attract-enemy fight
-    float _timeNextShoot = 0;  // real time
+    bool _tapEvent = false;         // the next tap is the opening strike of an attract-enemy fight
+    float _timeNextShoot = 0;       // real time
     Ref<ShootSystem> _shootSystem;  // found on this object at start
 
 private:

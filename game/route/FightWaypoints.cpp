@@ -84,7 +84,8 @@ void FightPoint::Start() {
     _lastPoint = _firstPoint = transform();
     Init();
     if (_weaponOnPoint != WeaponType::None)
-        Log::Error(gameObject()->transform()->Path() + ": FightPoint gives a weapon, but the game has no weapons yet; "
+        Log::Error(gameObject()->transform()->Path() +
+                   ": FightPoint gives a weapon, but the game has no weapons yet; "
                    "the fight goes on without it");
 }
 

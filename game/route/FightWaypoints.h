@@ -32,7 +32,7 @@ public:
     void FixedUpdate() override;
     void OnDestroy() override;
 
-    Ref<Enemy> _enemy;            // set in the scene
+    Ref<Enemy> _enemy;             // set in the scene
     float _fightTimeScale = 0.2f;  // time scale during the fight
     bool _isActivated = false;     // the fight has begun
 
@@ -59,12 +59,12 @@ public:
     void Start() override;
     void OnDestroy() override;
 
-    std::vector<Ref<Enemy>> _enemies;             // set in the scene
-    float _endPointDelay = 0.5f;                  // game s from the last death to the end
+    std::vector<Ref<Enemy>> _enemies;              // set in the scene
+    float _endPointDelay = 0.5f;                   // game s from the last death to the end
     WeaponType _weaponOnPoint = WeaponType::None;  // set in the scene
-    int _bulletsCount = 1;                        // shots of that weapon
-    Ref<Transform> _weaponTransform;              // where the weapon waits until the point starts
-    Ref<Weapon> _weapon;  // made for this point at start; none until the game has weapons
+    int _bulletsCount = 1;                         // shots of that weapon
+    Ref<Transform> _weaponTransform;               // where the weapon waits until the point starts
+    Ref<Weapon> _weapon;                           // made for this point at start; none until the game has weapons
     bool _ended = false;
 
 private:

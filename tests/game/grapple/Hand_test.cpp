@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
-#include "game/enemies/Enemy.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/enemies/Enemy.h"
 #include "game/ragdoll/RagdollController.h"
 #include "tests/game/player/FightFixture.h"
 

@@ -2,6 +2,8 @@
 // orders, deaths (two in one frame, one of another point's enemy), a point without enemies, a
 // weapon that cannot be given yet, the look targets; the attract-enemy point's fight beginning once
 // near the point, its slow motion, and its end 0.7 s after its enemy's death.
+#include "game/route/FightWaypoints.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,7 +17,6 @@
 #include "game/frame/FlySettings.h"
 #include "game/frame/Handlers.h"
 #include "game/player/Player.h"
-#include "game/route/FightWaypoints.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -180,12 +181,11 @@ TEST_F(FightPoints, LooksByItsViewMode) {
     node->transform()->position(custom);
     point->_customViewPoint = node->transform();
     point->transform()->position({1, 0, 2});
-    for (const Case& c : {Case{Waypoint::ViewMode::ToNextPoint, Vector3(0, 0, 30)},
-                          Case{Waypoint::ViewMode::ToCurrentPoint, Vector3(1, 0, 2)},
-                          Case{Waypoint::ViewMode::ToCustomPoint, custom},
-                          Case{Waypoint::ViewMode::Forward, Vector3(0, 0, 1)},
-                          Case{Waypoint::ViewMode::ToWayAlign, Vector3(0, 0, 0)},
-                          Case{Waypoint::ViewMode::DontRotate, Vector3(0, 0, 0)}}) {
+    for (const Case& c :
+         {Case{Waypoint::ViewMode::ToNextPoint, Vector3(0, 0, 30)},
+          Case{Waypoint::ViewMode::ToCurrentPoint, Vector3(1, 0, 2)}, Case{Waypoint::ViewMode::ToCustomPoint, custom},
+          Case{Waypoint::ViewMode::Forward, Vector3(0, 0, 1)}, Case{Waypoint::ViewMode::ToWayAlign, Vector3(0, 0, 0)},
+          Case{Waypoint::ViewMode::DontRotate, Vector3(0, 0, 0)}}) {
         point->_viewMode = c.mode;
         EXPECT_TRUE(Equal(point->GetLookTransform(), c.expected)) << static_cast<int>(c.mode);
     }
