@@ -189,14 +189,7 @@ std::vector<Figure> Table() {
     std::vector<Figure> figures;
     for (int h = 0; h < static_cast<int>(std::size(kHeights)); ++h)
         for (int s = 0; s < static_cast<int>(std::size(kShoves)); ++s)
-            for (int y = 0; y < static_cast<int>(std::size(kYaws)); ++y) {
-#ifdef __SANITIZE_ADDRESS__
-                // The sanitized build runs every third figure of the table (48 drops); the whole
-                // table takes it minutes.
-                if ((h * 12 + s * 2 + y) % 3 != 0) continue;
-#endif
-                figures.push_back({h, s, y});
-            }
+            for (int y = 0; y < static_cast<int>(std::size(kYaws)); ++y) figures.push_back({h, s, y});
     return figures;
 }
 
