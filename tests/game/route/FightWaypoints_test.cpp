@@ -17,6 +17,7 @@
 #include "game/frame/FlySettings.h"
 #include "game/frame/Handlers.h"
 #include "game/player/Player.h"
+#include "game/player/PlayerFightController.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -256,3 +257,55 @@ TEST_F(WeaponPoint, AWeaponThatCannotBeGivenYetIsOneErrorAndTheFightGoesOn) {
 }
 
 }  // namespace
+
+// The real player at a route whose only waypoint is a fight point.
+class LastFightPoint : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FlySettings::ResetToDefaults();
+        ASSERT_TRUE(world.LoadJson(R"({"name": "LastFight", "objects": [
+            {"name": "Level", "components": [{"type": "TimeController"}]},
+            {"name": "Ground", "transform": {"position": [0, -0.5, 0]},
+             "components": [{"type": "BoxCollider", "size": [80, 1, 80]}]},
+            {"name": "Way", "components": [{"type": "Way", "_fillPoints": true}], "children": [
+                {"name": "Point", "id": "point", "components": [{"type": "FightPoint", "_enemies": ["#enemy"]}]}]},
+            {"prefab": "prefabs/Enemy", "id": "enemy", "name": "Enemy", "transform": {"position": [0, 0, 14]}},
+            {"prefab": "prefabs/Player", "id": "player",
+             "overrides": {".": {"components": {"PlayerMovment": {"_currentWayPoint": "#point"}}}}}]})"))
+            << Log::Lines().back().text;
+        world.Step(2, kStep);
+        Time::timeScale(1.0f);
+        journal = GameObject::Create("Journal")->AddComponent<Journal>();
+        LevelHandlers::WinLevelEvent.Subscribe(journal, &LastFightPoint::Journal::Won);
+    }
+    void TearDown() override {
+        LevelHandlers::WinLevelEvent.Unsubscribe(journal, &LastFightPoint::Journal::Won);
+        Time::timeScale(1.0f);
+    }
+
+    class Journal : public ::Journal {
+    public:
+        void Won() { Add("win"); }
+    };
+
+    testing_support::TestWorld world;
+    Journal* journal = nullptr;
+};
+
+TEST_F(LastFightPoint, ItsEndWinsTheLevelBeforeItsFightEndsAndTheFightControlFollowsTheFight) {
+    auto* fight = world.Find("Player")->GetComponent<PlayerFightController>();
+    ASSERT_TRUE(fight);
+    LevelHandlers::StartLevel();
+    world.Step(2, kStep);
+    EXPECT_EQ(journal->events, (std::vector<std::string>{"start way Point", "start fight Point"}));
+    EXPECT_FALSE(fight->InFight());
+    world.StepSeconds(0.8, kStep);  // past the fight point's opening 0.7 game seconds
+    EXPECT_TRUE(fight->InFight());
+
+    world.Find("Enemy")->GetComponent<Enemy>()->Kill();
+    world.StepSeconds(1.0, kStep);
+    // The player hears the end of the route first and wins inside it; the fight ends after.
+    EXPECT_EQ(journal->events, (std::vector<std::string>{"start way Point", "start fight Point", "win", "end way Point",
+                                                         "end fight Point"}));
+    EXPECT_FALSE(fight->InFight());
+}
