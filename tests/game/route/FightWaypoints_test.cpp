@@ -13,9 +13,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "game/enemies/Enemy.h"
 #include "game/frame/FlySettings.h"
 #include "game/frame/Handlers.h"
+#include "game/grapple/Hand.h"
 #include "game/player/Player.h"
 #include "game/player/PlayerFightController.h"
 #include "tests/support/TestWorld.h"
@@ -265,6 +267,10 @@ protected:
         FlySettings::ResetToDefaults();
         ASSERT_TRUE(world.LoadJson(R"({"name": "LastFight", "objects": [
             {"name": "Level", "components": [{"type": "TimeController"}]},
+            {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "RectTransform"}], "children": [
+                {"name": "TapArea", "components": [
+                    {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                    {"type": "Image", "color": [1, 1, 1, 0]}, {"type": "CliclReader", "_clickDelay": 0.05}]}]},
             {"name": "Ground", "transform": {"position": [0, -0.5, 0]},
              "components": [{"type": "BoxCollider", "size": [80, 1, 80]}]},
             {"name": "Way", "components": [{"type": "Way", "_fillPoints": true}], "children": [
@@ -281,6 +287,11 @@ protected:
     void TearDown() override {
         LevelHandlers::WinLevelEvent.Unsubscribe(journal, &LastFightPoint::Journal::Won);
         Time::timeScale(1.0f);
+    }
+    template <class F>
+    bool StepUntil(F done, int maxFrames = 600) {
+        for (int i = 0; i < maxFrames && !done(); ++i) world.Step(1, kStep);
+        return done();
     }
 
     class Journal : public ::Journal {
@@ -308,4 +319,26 @@ TEST_F(LastFightPoint, ItsEndWinsTheLevelBeforeItsFightEndsAndTheFightControlFol
     EXPECT_EQ(journal->events, (std::vector<std::string>{"start way Point", "start fight Point", "win", "end way Point",
                                                          "end fight Point"}));
     EXPECT_FALSE(fight->InFight());
+}
+
+TEST_F(LastFightPoint, ThePlayerHooksTakesAndThrowsItsEnemyWithTapsAndWins) {
+    auto* enemy = world.Find("Enemy")->GetComponent<Enemy>();
+    Hand* hand = world.Find("Player")->GetComponent<Player>()->Hand();
+    ASSERT_TRUE(hand);
+    LevelHandlers::StartLevel();
+    world.StepSeconds(0.8, kStep);
+
+    // The tap ray passes the standing figure's capsule and meets a bone.
+    Transform* chest = enemy->transform()->Find("Armature/Hips/Spine/Chest");
+    ASSERT_TRUE(chest);
+    const Vector3 s = Camera::main()->WorldToScreenPoint(chest->position());
+    world.Tap(s.x, s.y);
+    ASSERT_TRUE(StepUntil([&] { return hand->IsConnected(); }));
+    ASSERT_TRUE(StepUntil([&] { return hand->_IsAvilableShoot; }));
+    world.StepSeconds(0.9, kStep);  // clear of the fight's tap interval
+    world.Tap(270, 700);
+    ASSERT_TRUE(StepUntil([&] { return !enemy->IsAlive(); }));
+    ASSERT_TRUE(StepUntil([&] { return journal->events.size() == 5u; }));
+    EXPECT_EQ(journal->events[2], "win");
+    EXPECT_EQ(Log::Errors(), 0);
 }
