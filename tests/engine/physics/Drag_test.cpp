@@ -42,7 +42,8 @@ TEST_P(DragTest, ABodyCoastingWithoutGravityKeepsOneOverOnePlusDragTimesStepOfIt
         const float k = Factor(drag, steps);
         EXPECT_NEAR(rb->velocity().x, v0.x * k, 1e-3f * std::fabs(v0.x) + 1e-5f) << "after " << steps << " steps";
         EXPECT_NEAR(rb->velocity().z, v0.z * k, 1e-3f * std::fabs(v0.z) + 1e-5f) << "after " << steps << " steps";
-        EXPECT_NEAR(rb->angularVelocity().y, w0.y * k, 1e-3f * std::fabs(w0.y) + 1e-5f) << "after " << steps << " steps";
+        EXPECT_NEAR(rb->angularVelocity().y, w0.y * k, 1e-3f * std::fabs(w0.y) + 1e-5f)
+            << "after " << steps << " steps";
         EXPECT_FALSE(rb->IsSleeping());
     }
 }

@@ -95,7 +95,7 @@ bool IsTorso(const Rigidbody& rb) { return rb.name() == "Hips" || rb.name() == "
 class RagdollRest : public RagdollFigure, public ::testing::WithParamInterface<Figure> {
 protected:
     struct Measure {
-        int landedAfter = 0;  // steps from the release to the first touch
+        int landedAfter = 0;                  // steps from the release to the first touch
         float torso = 0, limb = 0, turn = 0;  // fastest from 3 s to 5 s after landing
         float share = 0;                      // the worst speed or turn as a share of its limit
         std::string fastest;                  // the bone of that worst share
@@ -167,13 +167,14 @@ protected:
 TEST_P(RagdollRest, EveryFallComesToRestWithin3SecondsAndSleepsWithin5) {
     const Figure f = GetParam();
     for (int fall = 0; fall < kFallsPerFigure; ++fall) {
-        if (fall > 0) ASSERT_NO_FATAL_FAILURE(StandUp());
+        if (fall > 0) {
+            ASSERT_NO_FATAL_FAILURE(StandUp());
+        }
         const Measure m = DropAndMeasure(kHeights[f.height], kYaws[f.yaw], ShoveOf(f, fall).impulse);
         std::ostringstream figures;
-        figures << Describe(f, fall) << ": torso " << m.torso << " m/s, limbs " << m.limb << " m/s, turning "
-                << m.turn << " rad/s (worst " << m.fastest << "), asleep from " << m.asleepAfter
-                << " steps after landing, joints " << m.joint << " degrees past their limits, hips at "
-                << m.hipsHeight;
+        figures << Describe(f, fall) << ": torso " << m.torso << " m/s, limbs " << m.limb << " m/s, turning " << m.turn
+                << " rad/s (worst " << m.fastest << "), asleep from " << m.asleepAfter
+                << " steps after landing, joints " << m.joint << " degrees past their limits, hips at " << m.hipsHeight;
         const std::string what = figures.str();
         EXPECT_LT(m.landedAfter, kLandingSteps) << what << ": never landed";
         EXPECT_LT(m.torso, kTorsoSpeed) << what;
