@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the level scenes assets/scenes/Level1.json to Level4.json and the city's colours under
-assets/Presets/City: routes over rooftops, with streets far below and towers at the sides.
+"""Writes the level scenes assets/scenes/Level1.json to Level7.json, the build list, and the city's
+colours under assets/Presets/City: routes over rooftops, with streets far below and towers at the
+sides; from Level4 on the routes stop for fights on the roofs and in the streets.
    python3 tools/faces/make_levels.py
 """
 import json
@@ -84,6 +85,26 @@ def fight(wid, position, enemies):
     return objs[0], extra
 
 
+def hook_enemy(wid, start, up):
+    """An attract-enemy point onto a taller building across a narrow street: an enemy stands a few
+    metres beyond the roof's edge, facing the player, and the lit point hangs on the line from the
+    aiming player to it, so the pull, which heads for the enemy, passes the point and stops there
+    in front of it. Returns the point, the enemy and where the player comes down on the roof."""
+    edge = [start[0], start[1] + up, start[2] + 12]
+    enemy = add(edge, [0, 0, 4])
+    eye = add(start, [0, 1.5, 0])  # about where the aiming player hangs at the top of its jump
+    towards = [eye[i] - enemy[i] for i in range(3)]
+    length = sum(v * v for v in towards) ** 0.5
+    point = [round(enemy[i] + towards[i] * 2.5 / length, 3) for i in range(3)]
+    obj = {"name": wid, "id": wid, "transform": {"position": point},
+           "components": [{"type": "AttractEnemyPoint", "_viewMode": "ToCurrentPoint", "_backlight": f"#{wid}_light",
+                           "_enemy": f"#{wid}_enemy", "_stopDistance": 1.5}],
+           "children": [{"prefab": "prefabs/Backlight", "id": f"{wid}_light"}]}
+    figure = {"prefab": "prefabs/Enemy", "id": f"{wid}_enemy", "name": f"HookEnemy{wid[-1]}",
+              "transform": {"position": enemy, "rotation": [0, 180, 0]}}
+    return obj, figure, [point[0], edge[1], point[2]]
+
+
 def box(name, centre, size, material, collider=True):
     components = [{"type": "MeshRenderer", "mesh": "Box", "materials": [material]}]
     if collider:
@@ -124,9 +145,10 @@ def scenery(roofs, length):
     return objs
 
 
-def roofs_of(route):
+def roofs_of(route, beside=()):
     """One building under each walk, a few metres longer than the walk at both ends; a walk that
-    starts at a pull point stands on a taller building whose edge is just behind that point."""
+    starts at a pull point stands on a taller building whose edge is just behind that point; the
+    roof of a fight reaches beyond the furthest of its enemies (`beside`)."""
     roofs = []
     for i, wp in enumerate(route):
         kind = wp["components"][0]["type"]
@@ -134,13 +156,18 @@ def roofs_of(route):
             continue
         start = wp["children"][0]["transform"]["position"]
         end = wp["children"][3]["transform"]["position"]
-        if i > 0 and route[i - 1]["components"][0]["type"] == "FightPoint":
+        if start[1] < 1:
+            continue  # a walk in the street stands on the street itself
+        before = route[i - 1]["components"][0]["type"] if i > 0 else None
+        if before == "FightPoint" and roofs and roofs[-1][3] == start[1]:
             # The walk on from a fight goes on over the fight's roof.
             x, z0, _, h = roofs[-1]
-            roofs[-1] = (x, z0, end[2] + 4, h)
+            fight = route[i - 1]["id"] + "_e"
+            far = max([e["transform"]["position"][2] for e in beside if e["id"].startswith(fight)], default=0)
+            roofs[-1] = (x, z0, max(end[2], far) + 4, h)
             continue
-        pulled = i > 0 and route[i - 1]["components"][0]["type"] == "AttractPoint"
-        z0 = start[2] - (1 if pulled else 4)
+        # A pull lands just beyond the edge; the pull towards an enemy stops a little further in.
+        z0 = start[2] - {"AttractPoint": 1, "AttractEnemyPoint": 2.6}.get(before, 4)
         roofs.append((start[0], z0, end[2] + 4, start[1]))
     return roofs
 
@@ -216,13 +243,14 @@ def level(name, route, roofs, length, tutorial=False, restart_delay=1.0, walk_sp
 def course(steps, start):
     """A route from a list of steps from `start` (x, roof height, z):
     ("walk", metres, view mode), ("shoot", metres forward, metres aside, metres up) onto the next
-    roof, ("pull", metres up) onto a taller building across a narrow street, ("fight", [(metres
-    aside, metres ahead) of each enemy]) where the player stands. Returns the route, its length and
-    the objects that stand beside it (the enemies)."""
+    roof, ("pull", metres up) onto a taller building across a narrow street, ("hook", metres up)
+    likewise, towards an enemy who waits there, ("fight", [(metres aside, metres ahead) of each
+    enemy]) where the player stands. A shot down by the whole roof height lands in the street.
+    Returns the route, its length and the objects that stand beside it (the enemies)."""
     pos = list(start)
     route = []
     beside = []
-    count = {"walk": 0, "shoot": 0, "pull": 0, "fight": 0}
+    count = {"walk": 0, "shoot": 0, "pull": 0, "fight": 0, "hook": 0}
     for step in steps:
         kind = step[0]
         count[kind] += 1
@@ -237,6 +265,10 @@ def course(steps, start):
             point, enemies = fight(f"fight{count[kind]}", pos, step[1])
             route.append(point)
             beside += enemies
+        elif kind == "hook":
+            point, enemy, end = hook_enemy(f"hook{count[kind]}", pos, step[1])
+            route.append(point)
+            beside.append(enemy)
         else:
             # Far enough over the street that the ring reads as a ring and the pull is a flight.
             # The ring hangs a little above the roof edge, in full view, and the player drops onto the roof.
@@ -277,23 +309,55 @@ def level3():
 
 
 def level4():
-    # The first fight, a few steps onto the first roof: two enemies come at the player across it,
-    # one from the left and, a little later, one from the right, so there is time to throw the
-    # first before the second attacks; the route goes on once both are down.
+    # The first fights, a few steps onto the first roof: one enemy comes straight at the player, to
+    # be hooked and thrown; after a flight, two from either side, the second further off, so there
+    # is time to throw the first before the second attacks. The route goes on after each fight.
     route, length, beside = course([
-        ("walk", 8), ("fight", [(-3, 12), (4, 22)]), ("walk", 22), ("shoot", 30, 0, 2), ("walk", 14),
-        ("shoot", 32, 3, -2), ("walk", 16)], [0, 10, 0])
-    return level("Level4", route, roofs_of(route), length, walk_speed=0.45, beside=beside)
+        ("walk", 8), ("fight", [(1, 14)]), ("walk", 18), ("shoot", 30, 0, 2), ("walk", 10),
+        ("fight", [(-3, 13), (4, 22)]), ("walk", 14), ("shoot", 32, 3, -2), ("walk", 16)], [0, 10, 0])
+    return level("Level4", route, roofs_of(route, beside), length, walk_speed=0.45, beside=beside)
+
+
+def level5():
+    # The pull towards an enemy: in slow motion the hand strikes first, and the next tap finishes
+    # it. Fights of two and of three enemies around it, coming from the left and the right.
+    route, length, beside = course([
+        ("walk", 8), ("fight", [(-2, 13), (3, 20)]), ("walk", 14), ("hook", 6), ("walk", 14),
+        ("shoot", 34, -3, -3), ("walk", 10), ("fight", [(3, 12), (-4, 20), (2, 29)]), ("walk", 14),
+        ("shoot", 36, 4, 2), ("walk", 16)], [0, 9, 0])
+    return level("Level5", route, roofs_of(route, beside), length, walk_speed=0.45, beside=beside)
+
+
+def level6():
+    # Down into the street: a fight on the roof, a long shot down to the street, where three come
+    # at the player between the buildings, then a shot back up onto the roofs.
+    route, length, beside = course([
+        ("walk", 8), ("fight", [(2, 13), (-3, 21)]), ("walk", 12), ("shoot", 30, 0, -10), ("walk", 8),
+        ("fight", [(-3, 12), (4, 19), (-1, 27)]), ("walk", 6), ("shoot", 34, 2, 11), ("walk", 14),
+        ("shoot", 34, -3, -2), ("walk", 16)], [0, 10, 0])
+    return level("Level6", route, roofs_of(route, beside), length, walk_speed=0.45, beside=beside)
+
+
+def level7():
+    # All of it: four on the first roof, a pull towards an enemy, a fight in the street, and a last
+    # fight of three on the roofs before the end.
+    route, length, beside = course([
+        ("walk", 8), ("fight", [(-3, 12), (3, 19), (-5, 27), (5, 35)]), ("walk", 14), ("hook", 5),
+        ("walk", 12), ("shoot", 30, 2, -15), ("walk", 8), ("fight", [(3, 12), (-3, 20)]), ("walk", 6),
+        ("shoot", 34, -2, 12), ("walk", 10), ("fight", [(-2, 13), (4, 20), (-4, 28)]), ("walk", 16)],
+        [0, 10, 0])
+    return level("Level7", route, roofs_of(route, beside), length, walk_speed=0.45, beside=beside)
 
 
 def main():
     write_city()
-    for scene in (level1(), level2(), level3(), level4()):
+    levels = (level1(), level2(), level3(), level4(), level5(), level6(), level7())
+    for scene in levels:
         with open(os.path.join(ROOT, "assets", "scenes", scene["name"] + ".json"), "w") as f:
             json.dump(scene, f, indent=1)
             f.write("\n")
     with open(os.path.join(ROOT, "assets", "scenes", "build.json"), "w") as f:
-        json.dump({"scenes": ["Start", "Level1", "Level2", "Level3"]}, f)
+        json.dump({"scenes": ["Start"] + [scene["name"] for scene in levels]}, f)
         f.write("\n")
 
 
