@@ -1,14 +1,42 @@
 #include "game/bot/Autoplay.h"
 
+#include <algorithm>
+
 #include "engine/core/Input.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
+#include "game/enemies/Enemy.h"
 #include "game/frame/CurrentLevel.h"
+#include "game/frame/Handlers.h"
+#include "game/grapple/Grapple.h"
+#include "game/grapple/Hand.h"
 #include "game/player/PlayerAim.h"
+#include "game/player/PlayerFightController.h"
+#include "game/ragdoll/RagdollController.h"
+#include "game/ragdoll/RagdolledBone.h"
+#include "game/route/FightWaypoints.h"
 #include "game/ui/Interface.h"
 
 namespace game {
+
+namespace {
+// The parts of a figure a person aims at, in the order they would try them.
+constexpr const char* kAimBones[] = {"Chest", "Spine", "Hips", "Head"};
+// A tap this close to the fight controller's own interval might fall inside it and be lost.
+constexpr float kTapIntervalMargin = 0.1f;  // real seconds
+// Nothing important is tapped this close to the screen's edges.
+constexpr float kScreenMargin = 40;  // pixels
+
+bool Standing(const Enemy* enemy) {
+    if (!enemy || !enemy->IsAlive() || enemy->IsConnected() || enemy->IsThrowd()) return false;
+    const RagdollController* ragdoll = enemy->RagdollController();
+    return !ragdoll || !ragdoll->Ragdolled();
+}
+}  // namespace
 
 Autoplay* Autoplay::Launch(bool untilFinished) {
     GameObject* go = GameObject::Create("Autoplay");
@@ -32,27 +60,176 @@ void Autoplay::TapAt(Vector2 p) {
     Input::QueuePointer(PointerPhase::Up, p);
 }
 
+void Autoplay::Start() {
+    FIghtHandlers::StartFightEvent.Subscribe(this, &Autoplay::OnStartFight);
+    FIghtHandlers::EndFightEvent.Subscribe(this, &Autoplay::OnEndFight);
+    LevelHandlers::WinLevelEvent.Subscribe(this, &Autoplay::OnResult);
+    LevelHandlers::DefeatLevelEvent.Subscribe(this, &Autoplay::OnResult);
+}
+
+void Autoplay::OnDestroy() {
+    FIghtHandlers::StartFightEvent.Unsubscribe(this, &Autoplay::OnStartFight);
+    FIghtHandlers::EndFightEvent.Unsubscribe(this, &Autoplay::OnEndFight);
+    LevelHandlers::WinLevelEvent.Unsubscribe(this, &Autoplay::OnResult);
+    LevelHandlers::DefeatLevelEvent.Unsubscribe(this, &Autoplay::OnResult);
+}
+
+void Autoplay::CacheLevel(CurrentLevel* level) {
+    _level = level;
+    _startSince = _aimSince = _resultSince = _fightSince = -1;
+    _aimTapped = _resultTapped = _finished = false;
+    _startPanel = FindObjectOfType<StartPanel>(true);
+    _aim = FindObjectOfType<PlayerAim>();
+    _fight = FindObjectOfType<PlayerFightController>();
+    _continueButton = nullptr;
+    _fightPoint = nullptr;
+    _targets.clear();
+    _openingTap = false;
+}
+
+void Autoplay::OnStartFight(Waypoint* waypoint) {
+    if (!waypoint) return;
+    _fightPoint = waypoint;
+    _targets.clear();
+    _fightSince = -1;
+    std::vector<Enemy*> enemies;
+    if (auto* point = dynamic_cast<FightPoint*>(waypoint)) {
+        for (const Ref<Enemy>& enemy : point->Enemies())
+            if (enemy) enemies.push_back(enemy.get());
+    } else if (auto* attract = dynamic_cast<AttractEnemyPoint*>(waypoint)) {
+        if (attract->_enemy) enemies.push_back(attract->_enemy.get());
+        _openingTap = true;
+    }
+    for (Enemy* enemy : enemies) {
+        Target target{enemy, {}};
+        std::vector<RagdolledBone*> bones = enemy->GetComponentsInChildren<RagdolledBone>();
+        for (const char* name : kAimBones)
+            for (RagdolledBone* bone : bones)
+                if (bone->gameObject()->name() == name) target.aims.push_back(bone->transform());
+        _targets.push_back(std::move(target));
+    }
+}
+
+void Autoplay::OnEndFight(Waypoint* waypoint) {
+    if (waypoint != _fightPoint.get()) return;
+    _fightPoint = nullptr;
+    _targets.clear();
+    _openingTap = false;
+}
+
+void Autoplay::OnResult() { _finished = true; }
+
+bool Autoplay::ScreenPointOf(const Target& target, bool reached, Vector2& point) const {
+    Camera* camera = Camera::main();
+    if (!camera || !_fight) return false;
+    const float w = float(Input::screenWidth()), h = float(Input::screenHeight());
+    const LayerMask mask{~_fight->_ignoreRaycast.value};
+    auto onScreen = [&](Vector3 s) {
+        return s.z > 0 && s.x >= kScreenMargin && s.x <= w - kScreenMargin && s.y >= kScreenMargin &&
+               s.y <= h - kScreenMargin;
+    };
+    if (!reached) {
+        // A thrown body arcs up on its way: a person learns to aim it at the feet.
+        const Vector3 s = camera->WorldToScreenPoint(target.enemy->transform()->position());
+        if (!onScreen(s)) return false;
+        point = Vector2{s.x, s.y};
+        return true;
+    }
+    for (const Ref<Transform>& aim : target.aims) {
+        if (!aim) continue;
+        const Vector3 s = camera->WorldToScreenPoint(aim->position());
+        if (!onScreen(s)) continue;
+        // What a person sees there is what the tap's ray meets first.
+        RaycastHit hit;
+        if (!Physics::Raycast(camera->ScreenPointToRay(s), hit, _fight->_shootDistance, mask) || !hit.collider)
+            continue;
+        auto* bone = hit.collider->gameObject()->GetComponent<RagdolledBone>();
+        if (bone && bone->Enemy() == target.enemy.get()) {
+            point = Vector2{s.x, s.y};
+            return true;
+        }
+    }
+    return false;
+}
+
+const Autoplay::Target* Autoplay::Nearest(bool attackingOnly) const {
+    if (!_fight) return nullptr;
+    const Vector3 player = _fight->transform()->position();
+    const Target* best = nullptr;
+    float bestDistance = 0;
+    for (const Target& target : _targets) {
+        Enemy* enemy = target.enemy.get();
+        if (!Standing(enemy) || (attackingOnly && !enemy->_IsAttacking)) continue;
+        const float d = Distance(enemy->transform()->position(), player);
+        if (!best || d < bestDistance) {
+            best = &target;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+bool Autoplay::Fight() {
+    if (!_fight || !_fightPoint || !_fight->InFight()) {
+        _fightSince = -1;
+        return false;
+    }
+    Hand* hand = _fight->_hand.get();
+    Grapple* grapple = _fight->_grapple.get();
+    const float now = Time::unscaledTime();
+    const bool ready = now - _lastFightTap > _fight->_shootDelay + kTapIntervalMargin;
+
+    // What a person would do now, if anything: strike, throw, open the fight, or hook.
+    const Target* tapped = nullptr;
+    bool anywhere = false;
+    bool reached = true;  // the tap must reach the enemy; a throw only aims at it
+    if (_openingTap) {
+        anywhere = true;
+    } else if (const Target* attacker = Nearest(true); attacker && !(hand && hand->IsConnected())) {
+        tapped = attacker;
+    } else if (hand && hand->IsConnected()) {
+        if (!hand->_IsAvilableShoot || hand->_IsShoots) {
+            _fightSince = -1;
+            return false;
+        }
+        tapped = Nearest(false);  // thrown at the next one; into the street when none is left
+        anywhere = !tapped;
+        reached = false;
+    } else if (!(hand && hand->_waitConnect) && !(grapple && grapple->IsBusy())) {
+        tapped = Nearest(false);
+    }
+    Vector2 point{Input::screenWidth() * 0.5f, Input::screenHeight() * 0.55f};
+    const bool seen = anywhere || (tapped && ScreenPointOf(*tapped, reached, point));
+    // The pause runs while the last tap's interval does: a person sees the chance coming.
+    const float held = Held(seen, _fightSince);
+    if (!ready || held < _fightPause) return false;
+    TapAt(point);
+    _lastFightTap = now;
+    _openingTap = false;
+    _fightSince = -1;
+    return true;
+}
+
 void Autoplay::Update() {
     // A new level is a new level object, even when it draws the same scene as the last one
-    // (levels past the last scene are drawn from the level scenes again).
-    CurrentLevel* level = FindObjectOfType<CurrentLevel>();
-    if (level != _level.get()) {
-        _level = level;
-        _startSince = _aimSince = _resultSince = -1;
-        _aimTapped = _resultTapped = false;
+    // (levels past the last scene are drawn from the level scenes again); the old one is gone
+    // by the time the new one has loaded.
+    if (!_level) {
+        CurrentLevel* level = FindObjectOfType<CurrentLevel>();
+        if (!level) return;
+        CacheLevel(level);
     }
     // A person taps roughly at the middle of the screen, a little below it.
     Vector2 middle{Input::screenWidth() * 0.5f, Input::screenHeight() * 0.45f};
 
-    bool startShown = FindObjectOfType<StartPanel>() != nullptr;
+    bool startShown = _startPanel && _startPanel->gameObject()->activeInHierarchy();
     if (Held(startShown, _startSince) >= _startPause) {
         TapAt(middle);
         _startSince = Time::unscaledTime() + 1.0f;  // give the level a second to take it
         return;
     }
 
-    PlayerAim* aim = FindObjectOfType<PlayerAim>();
-    bool aiming = aim && aim->Aim();
+    bool aiming = _aim && _aim->Aim();
     if (!aiming) _aimTapped = false;
     if (Held(aiming && !_aimTapped, _aimSince) >= _aimPause) {
         TapAt(middle);
@@ -60,7 +237,10 @@ void Autoplay::Update() {
         return;
     }
 
-    GameObject* button = FindGameObject("ContinueButton");
+    if (!_finished && Fight()) return;
+
+    if (_finished && !_continueButton) _continueButton = FindGameObject("ContinueButton");
+    GameObject* button = _continueButton && _continueButton->activeInHierarchy() ? _continueButton.get() : nullptr;
     bool resultShown = button && button->GetComponent<CustomButton>();
     if (!_untilFinished && !_resultTapped && Held(resultShown, _resultSince) >= _resultPause) {
         if (auto* rect = button->GetComponent<RectTransform>()) {

@@ -1,13 +1,22 @@
 #pragma once
 // The built-in player of --autoplay: it plays only by tapping, as a person would, with human
-// pauses in real time. It starts each level, taps while the player aims, and presses the result
-// button; it is the proof that every level can be won.
+// pauses in real time. It starts each level, taps while the player aims, fights, and presses the
+// result button; it is the proof that every level can be won.
+// In a fight it taps an attacking enemy to strike it, throws what the hand holds at the next enemy
+// still standing, and otherwise hooks the enemy nearest to the player.
+#include <vector>
+
 #include "engine/core/GameObject.h"
 
 namespace game {
 using namespace engine;
 
 class CurrentLevel;
+class Enemy;
+class PlayerAim;
+class PlayerFightController;
+class StartPanel;
+class Waypoint;
 
 class Autoplay : public Component {
 public:
@@ -15,14 +24,35 @@ public:
     /// (the program stops after the first result).
     static Autoplay* Launch(bool untilFinished);
 
+    void Start() override;
     void Update() override;
+    void OnDestroy() override;
+
+    void OnStartFight(Waypoint* waypoint);
+    void OnEndFight(Waypoint* waypoint);
+    void OnResult();
 
     float _startPause = 0.8f;   // real seconds between the level's first frame and the starting tap
     float _aimPause = 0.55f;    // real seconds between the start of an aim and the tap
     float _resultPause = 1.6f;  // real seconds looking at the result before pressing the button
+    float _fightPause = 0.3f;   // real seconds from seeing a chance in a fight to tapping it
     bool _untilFinished = false;
 
 private:
+    // An enemy of the fight under way, with the bones a person would tap, body first.
+    struct Target {
+        Ref<Enemy> enemy;
+        std::vector<Ref<Transform>> aims;
+    };
+
+    /// Everything the bot reads in a level, looked up once when the level appears.
+    void CacheLevel(CurrentLevel* level);
+    /// One fight tap when a chance has been seen for `_fightPause`; true when it tapped.
+    bool Fight();
+    /// Where `target` shows on the screen; with `reached`, only where a tap's ray meets it first.
+    bool ScreenPointOf(const Target& target, bool reached, Vector2& point) const;
+    /// The standing enemy of the fight nearest the player; only attacking ones with `attackingOnly`.
+    const Target* Nearest(bool attackingOnly) const;
     void TapAt(Vector2 screenPoint);
     /// Real seconds that `condition` has held without a break, restarted when it fails.
     float Held(bool condition, float& since);
@@ -31,8 +61,22 @@ private:
     float _startSince = -1;    // real time the start panel was first seen, -1 when not shown
     float _aimSince = -1;
     float _resultSince = -1;
-    bool _aimTapped = false;   // one tap per aim
+    bool _aimTapped = false;  // one tap per aim
     bool _resultTapped = false;
+    bool _finished = false;  // the level was won or lost
+
+    // Looked up once per level.
+    Ref<StartPanel> _startPanel;
+    Ref<PlayerAim> _aim;
+    Ref<PlayerFightController> _fight;
+    Ref<GameObject> _continueButton;  // found once the result is shown
+
+    // The fight under way.
+    Ref<Waypoint> _fightPoint;
+    std::vector<Target> _targets;
+    bool _openingTap = false;  // an attract-enemy fight opens with a strike of the hand
+    float _fightSince = -1;
+    float _lastFightTap = -1e9f;  // real time
 };
 
 }  // namespace game

@@ -46,17 +46,18 @@ TEST_F(Levels, TheAutoplayWinsEachLevel) {
     }
 }
 
-TEST_F(Levels, TheAutoplayPlaysFromTheFirstLevelToTheEighthInOneRun) {
-    // Past the third level the scenes are drawn from the seed, two levels in a row may draw the
-    // same scene, and the bot must still press the button of each.
-    ASSERT_EQ(Run("", "--autoplay --seconds 400"), 0);
+TEST_F(Levels, TheAutoplayPlaysFromTheFirstLevelToTheNinthInOneRun) {
+    // The route levels, the fight levels, and past the seventh level scenes drawn from the seed:
+    // two levels in a row may draw the same scene, and the bot must still press the button of each.
+    ASSERT_EQ(Run("", "--autoplay --seconds 480"), 0);
     std::vector<Json> finished = Finished();
-    ASSERT_GE(finished.size(), 8u);
-    for (int level = 1; level <= 8; ++level) {
+    ASSERT_GE(finished.size(), 9u);
+    for (int level = 1; level <= 9; ++level) {
         EXPECT_EQ(finished[level - 1]["level_id"], "level_" + std::to_string(level));
         EXPECT_EQ(finished[level - 1]["result"], 0) << "level " << level << " won";
     }
-    EXPECT_EQ(Prefs()["CurrentLevel"], 9);
+    // Every level won so far is stored; the one under way when the run stopped is next.
+    EXPECT_EQ(Prefs()["CurrentLevel"], finished.size() + 1);
     EXPECT_EQ(LogLines("ERROR"), 0);
 }
 
@@ -102,12 +103,13 @@ TEST_F(Levels, ATestLaunchStoresNothing) {
 
 TEST_F(Levels, LevelsBeyondTheLastSceneAreDrawnFromTheSeedTheSameEveryTime) {
     std::vector<std::string> scenes;
-    for (int level : {4, 5, 4, 9}) {
+    for (int level : {8, 9, 8, 13}) {
         std::ofstream(DataFile("prefs.json")) << "{\"CurrentLevel\": " << level << "}\n";
         ASSERT_EQ(Run("", "--seconds 0.5"), 0);
         scenes.push_back(Report()["scene"]);
         EXPECT_EQ(Report()["level_id"], "level_" + std::to_string(level));
-        EXPECT_TRUE(scenes.back() == "Level1" || scenes.back() == "Level2" || scenes.back() == "Level3") << scenes.back();
+        const std::string& scene = scenes.back();
+        EXPECT_TRUE(scene.size() == 6 && scene.rfind("Level", 0) == 0 && scene[5] >= '1' && scene[5] <= '7') << scene;
     }
     EXPECT_EQ(scenes[0], scenes[2]);
 }
