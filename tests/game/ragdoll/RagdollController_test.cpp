@@ -216,6 +216,24 @@ TEST_F(RagdollControl, TheLeadingBoneIsDrawnToTheMarkerAndFreedAfterTheEaseBack)
     EXPECT_TRUE(chest->isKinematic());
 }
 
+TEST_F(RagdollControl, AFigureKnockedDownAgainAfterAStandUpStartsFromRest) {
+    KnockDown();
+    ASSERT_TRUE(controller->DeactivateRagdoll(Vector3(0, 0, -10)));
+    StepUntilStanding();
+    Step(50);  // the leading bone is a free body again, held by the joints to its animated neighbours
+    ASSERT_FALSE(hips->isKinematic());
+    // Carried along quickly, as a caught enemy is: the joints drag the free bone with the rest.
+    for (int frame = 1; frame <= 10; ++frame) {
+        figure->transform()->position(figure->transform()->position() + Vector3(0, 0.1f, 0.1f));
+        Step();
+    }
+    controller->ActivateRagdoll();
+    for (const Ref<Rigidbody>& rb : controller->Bones()) {
+        EXPECT_LT(Magnitude(rb->velocity()), 1e-4f) << rb->name();
+        EXPECT_LT(Magnitude(rb->angularVelocity()), 1e-4f) << rb->name();
+    }
+}
+
 TEST_F(RagdollControl, EachStandUpHandsOverANewAnimatorAndEndsOnce) {
     AnimatorController* asset = controller->_runtimeAnimatorController.get();
     for (int round = 1; round <= 2; ++round) {
