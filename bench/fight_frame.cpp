@@ -16,6 +16,8 @@
 // and velocity is compared bit for bit, and the benchmark fails if any differs.
 //   ours_us, bare_us       microseconds per frame of the game / per step of bare Bullet
 //   ratio                  ours / bare (target: 1.15 at most)
+// logic:0 measures our physics step alone on the same fight in place of the whole frame: what
+// of the difference is the physics adapter's, and what the game logic's and the animators'.
 //   allocs_per_frame       operator new calls per game frame (target: 0)
 //   bodies, joints         rigid bodies and joints in each world
 //   bench_fight_frame --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -501,7 +503,10 @@ struct Fight {
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+/// `logic` 1: whole game frames; 0: our physics step alone on the same fight (the adapter's
+/// share of the difference, without the game logic and the animators).
 void BM_FightFrame(benchmark::State& state) {
+    const bool logic = state.range(0) != 0;
     double ours = 0, bare = 0;
     long allocs = 0, frames = 0;
     int bodies = 0, joints = 0;
@@ -522,7 +527,10 @@ void BM_FightFrame(benchmark::State& state) {
             const int steps = fight->physics->stepCount();
             const long before = bench_alloc::count.load();
             auto t0 = std::chrono::steady_clock::now();
-            fight->tw.world().Frame(kStep);
+            if (logic)
+                fight->tw.world().Frame(kStep);
+            else
+                fight->physics->PhysicsStep(kStep);
             auto t1 = std::chrono::steady_clock::now();
             allocs += bench_alloc::count.load() - before;
             ++frames;
@@ -560,7 +568,7 @@ void BM_FightFrame(benchmark::State& state) {
     state.counters["bodies"] = bodies;
     state.counters["joints"] = joints;
 }
-BENCHMARK(BM_FightFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FightFrame)->ArgName("logic")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
