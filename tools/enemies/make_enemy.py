@@ -64,9 +64,10 @@ def enemy(figure):
         # simple ones) and dies on its first contact; killed on connect, so that the hand's blow
         # on an attacker saves the player. Held 0.75 in front of the eye, a full-size figure (let
         # alone the default's 1/0.6 of it) hides the whole street: in the hand it is a doll of
-        # 0.4 of its size, beside the other enemies. Levels may set any of these per enemy.
+        # 0.2 of its size, standing on the palm below the street. Levels may set any of these per
+        # enemy.
         {"type": "Enemy", "_ragdollController": "#enemy", "_animator": "#enemy", "_bodyCollider": "#enemy",
-         "_hitable": True, "_killOnConnect": True, "_scaleDivider": 2.5},
+         "_hitable": True, "_killOnConnect": True, "_scaleDivider": 5},
     ]
     return root
 
