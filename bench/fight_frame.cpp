@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "bench/AllocationCounter.h"
+#include "bench/BareBullet.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -97,11 +98,6 @@ game::RagdolledBone* Chest(game::Enemy* enemy) {
     return nullptr;
 }
 
-/// Which of a six-axis joint's own stop and motor settings it uses instead of the solver's.
-struct JointFlags : btGeneric6DofSpring2Constraint {
-    using btGeneric6DofSpring2Constraint::m_flags;
-};
-
 /// Our pair filter's answers, asked once per pair of objects when the copy is made (the fight
 /// changes no layer, role or owner while it is measured); the copies carry their index.
 struct TableFilter : btOverlapFilterCallback {
@@ -151,16 +147,6 @@ struct Worlds {
     std::vector<Role> roles;
     std::vector<float> drag, angularDrag;
     std::vector<int> placedWhenMoved;  // static indices in the order our adapter places them
-
-    btCollisionShape* ShapeLike(btCollisionShape* shape) {
-        if (!shape->isCompound()) return shape;
-        auto* src = static_cast<btCompoundShape*>(shape);
-        auto compound = std::make_unique<btCompoundShape>();
-        for (int i = 0; i < src->getNumChildShapes(); ++i)
-            compound->addChildShape(src->getChildTransform(i), src->getChildShape(i));
-        compounds.push_back(std::move(compound));
-        return compounds.back().get();
-    }
 
     explicit Worlds(PhysicsWorld& physics) {
         btDiscreteDynamicsWorld& src = physics.bullet();
@@ -243,8 +229,8 @@ struct Worlds {
             std::unique_ptr<btCollisionObject> copy;
             if (btRigidBody* rb = btRigidBody::upcast(o)) {
                 float mass = rb->getInvMass() > 0 ? 1.0f / rb->getInvMass() : 0.0f;
-                btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, ShapeLike(rb->getCollisionShape()),
-                                                              rb->getLocalInertia());
+                btRigidBody::btRigidBodyConstructionInfo info(
+                    mass, nullptr, bench::ShapeLike(rb->getCollisionShape(), compounds), rb->getLocalInertia());
                 info.m_startWorldTransform = rb->getWorldTransform();
                 info.m_linearDamping = rb->getLinearDamping();
                 info.m_angularDamping = rb->getAngularDamping();
@@ -313,16 +299,7 @@ struct Worlds {
         };
         for (const Joint& j : links) {
             auto* c = static_cast<btGeneric6DofSpring2Constraint*>(j.c);
-            auto copy = std::make_unique<btGeneric6DofSpring2Constraint>(
-                copyOf(c->getRigidBodyA()), copyOf(c->getRigidBodyB()), c->getFrameOffsetA(), c->getFrameOffsetB(),
-                c->getRotationOrder());
-            for (int axis = 0; axis < 3; ++axis)
-                *copy->getRotationalLimitMotor(axis) = *c->getRotationalLimitMotor(axis);
-            *copy->getTranslationalLimitMotor() = *c->getTranslationalLimitMotor();
-            (*copy).*(&JointFlags::m_flags) = (*c).*(&JointFlags::m_flags);
-            copy->setOverrideNumSolverIterations(c->getOverrideNumSolverIterations());
-            copy->setBreakingImpulseThreshold(c->getBreakingImpulseThreshold());
-            copy->setEnabled(c->isEnabled());
+            auto copy = bench::JointLike(*c, copyOf(c->getRigidBodyA()), copyOf(c->getRigidBodyB()));
             bare.addConstraint(copy.get(), j.noCollision);
             joints.push_back(std::move(copy));
         }

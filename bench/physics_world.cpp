@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/AllocationCounter.h"
+#include "bench/BareBullet.h"
 #include "engine/core/Assets.h"
 #include "engine/core/World.h"
 #include "engine/physics/CharacterController.h"
@@ -100,7 +101,8 @@ struct AdapterScene {
         for (int i = 0; i < kProps; ++i) {
             GameObject* prop = GameObject::Create("Prop" + std::to_string(i));
             float a = static_cast<float>(i) * 0.8f;
-            prop->transform()->position({std::sin(a) * 3.5f, 1.0f + 0.4f * static_cast<float>(i % 4), std::cos(a) * 3.5f});
+            prop->transform()->position(
+                {std::sin(a) * 3.5f, 1.0f + 0.4f * static_cast<float>(i % 4), std::cos(a) * 3.5f});
             prop->transform()->rotation(Euler(0, 45.0f * static_cast<float>(i), 20.0f * static_cast<float>(i % 3)));
             prop->AddComponent<BoxCollider>()->size({0.4f, 0.4f, 0.4f});
             auto* ball = prop->AddComponent<SphereCollider>();
@@ -131,12 +133,6 @@ struct AdapterScene {
 };
 
 /// The same bodies, shapes and joints in a world of Bullet's own, filtered by the same layers.
-/// Which of a six-axis joint's own stop and motor settings it uses instead of the solver's (kept
-/// where only the joint itself can read them).
-struct JointFlags : btGeneric6DofSpring2Constraint {
-    using btGeneric6DofSpring2Constraint::m_flags;
-};
-
 /// Bullet's own pair test on groups and masks, and the parts of one body (a compound and its
 /// triggers, marked alike in their third user index) never paired, as the adapter does.
 struct GroupFilter : btOverlapFilterCallback {
@@ -177,17 +173,6 @@ struct BareScene {
         world.stepSimulation(dt, 0, dt);
     }
 
-    /// The same shape, or a compound of its own made of the same parts where it is one.
-    btCollisionShape* ShapeLike(btCollisionShape* shape) {
-        if (!shape->isCompound()) return shape;
-        auto* src = static_cast<btCompoundShape*>(shape);
-        auto compound = std::make_unique<btCompoundShape>();
-        for (int i = 0; i < src->getNumChildShapes(); ++i)
-            compound->addChildShape(src->getChildTransform(i), src->getChildShape(i));
-        compounds.push_back(std::move(compound));
-        return compounds.back().get();
-    }
-
     explicit BareScene(PhysicsWorld& from) {
         btDiscreteDynamicsWorld& src = from.bullet();
         world.setGravity(src.getGravity());
@@ -203,7 +188,8 @@ struct BareScene {
             if (btRigidBody* rb = btRigidBody::upcast(o)) {
                 float mass = rb->getInvMass() > 0 ? 1.0f / rb->getInvMass() : 0.0f;
                 btVector3 inertia = mass > 0 ? rb->getLocalInertia() : btVector3(0, 0, 0);
-                btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, ShapeLike(rb->getCollisionShape()), inertia);
+                btRigidBody::btRigidBodyConstructionInfo info(
+                    mass, nullptr, bench::ShapeLike(rb->getCollisionShape(), compounds), inertia);
                 info.m_startWorldTransform = rb->getWorldTransform();
                 info.m_linearDamping = rb->getLinearDamping();
                 info.m_angularDamping = rb->getAngularDamping();
@@ -240,14 +226,7 @@ struct BareScene {
         };
         for (int i = 0; i < src.getNumConstraints(); ++i) {
             auto* c = static_cast<btGeneric6DofSpring2Constraint*>(src.getConstraint(i));
-            auto copy = std::make_unique<btGeneric6DofSpring2Constraint>(
-                copyOf(c->getRigidBodyA()), copyOf(c->getRigidBodyB()), c->getFrameOffsetA(), c->getFrameOffsetB(),
-                c->getRotationOrder());
-            // Limits, springs, damping and stop settings of every axis, as the adapter has them.
-            for (int axis = 0; axis < 3; ++axis)
-                *copy->getRotationalLimitMotor(axis) = *c->getRotationalLimitMotor(axis);
-            *copy->getTranslationalLimitMotor() = *c->getTranslationalLimitMotor();
-            (*copy).*(&JointFlags::m_flags) = (*c).*(&JointFlags::m_flags);
+            auto copy = bench::JointLike(*c, copyOf(c->getRigidBodyA()), copyOf(c->getRigidBodyB()));
             world.addConstraint(copy.get(), true);
             joints.push_back(std::move(copy));
         }
