@@ -95,6 +95,7 @@ Vector3 Transform::position() const {
 
 void Transform::position(const Vector3& p) {
     localPosition_ = parent_ ? MultiplyPoint(parent_->worldToLocalMatrix(), p) : p;
+    Changed();
 }
 
 Quaternion Transform::rotation() const {
@@ -103,6 +104,7 @@ Quaternion Transform::rotation() const {
 
 void Transform::rotation(const Quaternion& q) {
     localRotation_ = parent_ ? glm::normalize(Inverse(parent_->rotation()) * q) : glm::normalize(q);
+    Changed();
 }
 
 Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
@@ -121,7 +123,10 @@ void Transform::LookAt(const Vector3& target, const Vector3& worldUp) {
     rotation(LookRotation(target - position(), worldUp));
 }
 
-void Transform::Rotate(const Vector3& e) { localRotation_ = glm::normalize(localRotation_ * Euler(e)); }
+void Transform::Rotate(const Vector3& e) {
+    localRotation_ = glm::normalize(localRotation_ * Euler(e));
+    Changed();
+}
 
 Transform* Transform::root() const {
     const Transform* t = this;
@@ -155,6 +160,8 @@ void Transform::SetParent(Transform* p, bool keepWorld) {
     bool wasActive = go->activeInHierarchy();
     World* world = World::TryCurrent();
 
+    int watched = watchedBelow_;
+    CountWatchers(-watched);
     if (parent_) {
         auto& siblings = parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
@@ -162,6 +169,7 @@ void Transform::SetParent(Transform* p, bool keepWorld) {
         world->RemoveRoot(go);
     }
     parent_ = p;
+    CountWatchers(watched);
     if (p) {
         p->children_.push_back(this);
         GameObject* pg = p->gameObject();
@@ -177,6 +185,8 @@ void Transform::SetParent(Transform* p, bool keepWorld) {
         auto safeDiv = [](float a, float b) { return std::fabs(b) > 1e-12f ? a / b : a; };
         localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
     }
+    // Kept world poses round differently under the new parent; kept local values move.
+    Changed();
     if (world && go->scene()) world->ActivationChanged(go, wasActive);
 }
 
@@ -243,6 +253,63 @@ void SetSceneOfTree(GameObject* go, SceneData* scene, bool isTemplate) {
     World::Current().AssignScene(go, scene, isTemplate);
 }
 
+// Watched nodes that may have moved since the last TakeMoved. Room for a busy scene's worth, so
+// that listing them allocates nothing from frame to frame; never freed, as transforms of static
+// worlds may outlive it at exit.
+std::vector<Transform*>& MovedList() {
+    static auto* list = [] {
+        auto* v = new std::vector<Transform*>();
+        v->reserve(256);
+        return v;
+    }();
+    return *list;
+}
+
+void Unlist(Transform* t) {
+    auto& list = MovedList();
+    list.erase(std::remove(list.begin(), list.end(), t), list.end());
+}
+
 }  // namespace
+
+Transform::~Transform() {
+    if (listed_) Unlist(this);
+}
+
+void Transform::Watch() {
+    ++watchers_;
+    CountWatchers(1);
+}
+
+void Transform::Unwatch() {
+    if (watchers_ <= 0) return;
+    --watchers_;
+    CountWatchers(-1);
+    if (watchers_ == 0 && listed_) {
+        Unlist(this);
+        listed_ = false;
+    }
+}
+
+void Transform::CountWatchers(int n) {
+    if (n == 0) return;
+    for (Transform* t = this; t; t = t->parent_) t->watchedBelow_ += n;
+}
+
+void Transform::ListMoved() {
+    if (watchers_ > 0 && !listed_) {
+        listed_ = true;
+        MovedList().push_back(this);
+    }
+    if (watchedBelow_ == watchers_) return;
+    for (Transform* child : children_)
+        if (child->watchedBelow_ > 0) child->ListMoved();
+}
+
+void Transform::TakeMoved(std::vector<Transform*>& out) {
+    out.clear();
+    out.swap(MovedList());
+    for (Transform* t : out) t->listed_ = false;
+}
 
 }  // namespace engine

@@ -33,7 +33,13 @@ public:
 
     Transform* transform() const { return transform_; }
     int layer() const { return layer_; }
-    void layer(int l) { layer_ = l; }
+    void layer(int l) {
+        if (l == layer_) return;
+        layer_ = l;
+        ++layerChanges_;
+    }
+    /// Layer changes of any object so far: who keeps layers of its own knows when to look again.
+    static uint64_t layerChanges() { return layerChanges_; }
     const std::string& tag() const { return tag_; }
     void tag(std::string t) { tag_ = std::move(t); }
     bool CompareTag(const std::string& t) const { return tag_ == t; }
@@ -113,6 +119,7 @@ private:
     bool template_ = false;    // a prefab's template: never adopted, never called
     SceneData* scene_ = nullptr;
     uint64_t worldIndex_ = 0;  // position in the world's owner list
+    static inline uint64_t layerChanges_ = 0;
 };
 
 class Component : public Object {
@@ -193,13 +200,22 @@ class Transform final : public Component {
 public:
     // Local pose, relative to the parent.
     const Vector3& localPosition() const { return localPosition_; }
-    void localPosition(const Vector3& p) { localPosition_ = p; }
+    void localPosition(const Vector3& p) {
+        localPosition_ = p;
+        Changed();
+    }
     const Quaternion& localRotation() const { return localRotation_; }
-    void localRotation(const Quaternion& q) { localRotation_ = q; }
+    void localRotation(const Quaternion& q) {
+        localRotation_ = q;
+        Changed();
+    }
     const Vector3& localScale() const { return localScale_; }
-    void localScale(const Vector3& s) { localScale_ = s; }
+    void localScale(const Vector3& s) {
+        localScale_ = s;
+        Changed();
+    }
     Vector3 localEulerAngles() const { return EulerAngles(localRotation_); }
-    void localEulerAngles(const Vector3& e) { localRotation_ = Euler(e); }
+    void localEulerAngles(const Vector3& e) { localRotation(Euler(e)); }
 
     // World pose.
     Vector3 position() const;
@@ -253,14 +269,37 @@ public:
     /// "Root/Child/Leaf".
     std::string Path() const;
 
+    // Watching: a system that mirrors the world poses of a few nodes (the physics world's static
+    // colliders) learns which of them may have moved, without walking them all.
+    /// Counted: every Watch is matched by one Unwatch.
+    void Watch();
+    void Unwatch();
+    /// Replaces `out` with the watched nodes whose world pose may have changed since the last
+    /// call, each once: a pose write to the node or above it, or a new parent. Nothing may be
+    /// destroyed while `out` is read.
+    static void TakeMoved(std::vector<Transform*>& out);
+
+    ~Transform() override;
+
 private:
     friend class GameObject;
     friend class World;
+    void Changed() {
+        if (watchedBelow_ > 0) ListMoved();
+    }
+    /// Lists the watched nodes here and below.
+    void ListMoved();
+    /// Adds `n` watchers to the counts of this node and every node above it.
+    void CountWatchers(int n);
+
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    int watchers_ = 0;      // Watch calls on this node not yet undone
+    int watchedBelow_ = 0;  // watchers of this node and of every node below it
+    bool listed_ = false;   // in the moved list
 };
 
 // --- template bodies -----------------------------------------------------------------------

@@ -81,6 +81,7 @@ private:
     uint32_t index_ = 0;
     bool inWorld_ = false;
     bool shapeDirty_ = true;
+    bool watching_ = false;  // a static collider in the world: its transform's moves are listed
 };
 
 /// A box of `size` (local units) around `center`.

@@ -169,6 +169,8 @@ PhysicsWorld::PhysicsWorld() : bt_(std::make_unique<Bullet>()) {
     collision_.contacts.reserve(8);
     dirty_.reserve(64);
     flushing_.reserve(64);
+    moved_.reserve(256);
+    placing_.reserve(256);
 
     std::string file = Assets::FileFor("physics.json");
     std::ifstream in(file);
@@ -636,9 +638,17 @@ void PhysicsWorld::Insert(Collider* c) {
     c->body_ = nullptr;
     c->child_ = -1;
     c->inWorld_ = true;
+    if (!c->watching_) {
+        c->transform()->Watch();
+        c->watching_ = true;
+    }
 }
 
 void PhysicsWorld::Extract(Collider* c) {
+    if (c->watching_) {
+        c->transform()->Unwatch();
+        c->watching_ = false;
+    }
     if (!c->inWorld_) return;
     if (c->static_ && c->object_ == c->static_.get())
         dynamics_->removeCollisionObject(c->static_.get());
@@ -780,25 +790,27 @@ void PhysicsWorld::PhysicsStep(float dt) {
 
 void PhysicsWorld::SyncBeforeStep() {
     Flush();
-    for (Collider* c : colliders_) {
-        GameObject* go = c->gameObject();
-        if (go->layer() != c->layer_) {
-            MarkDirty(go);
-            continue;
-        }
-        if (c->body_ || !c->inWorld_) continue;
-        Pose pose = WorldPose(go->transform());
-        if (Moved(Abs(pose.scale), c->shapeScale_)) {
-            MarkDirty(go);
-            continue;
-        }
-        if (!Moved(pose.position, c->lastPosition_) && !Turned(pose.rotation, c->lastRotation_)) continue;
-        Vector3 at = pose.position + pose.rotation * c->offset_;
-        c->static_->setWorldTransform(ToBt(at, IsController(c) ? kIdentity : pose.rotation));
-        dynamics_->updateSingleAabb(c->static_.get());
-        c->lastPosition_ = pose.position;
-        c->lastRotation_ = pose.rotation;
+    // A city holds hundreds of colliders that never move or change layer: only a layer change
+    // somewhere makes us read every collider's layer, and only the static colliders whose
+    // transforms were written to (or a parent's) are placed again.
+    if (GameObject::layerChanges() != layerChanges_) {
+        layerChanges_ = GameObject::layerChanges();
+        for (Collider* c : colliders_)
+            if (c->gameObject()->layer() != c->layer_) MarkDirty(c->gameObject());
     }
+    Transform::TakeMoved(moved_);
+    placing_.clear();
+    for (Transform* t : moved_) {
+        const auto& comps = t->gameObject()->components();
+        for (size_t i = 1; i < comps.size(); ++i) {
+            auto* c = dynamic_cast<Collider*>(comps[i].get());
+            if (c && c->world_ == this && !c->body_ && c->inWorld_) placing_.push_back(c);
+        }
+    }
+    // In the order the colliders are held, as Bullet's tree is updated in the order it is told.
+    std::sort(placing_.begin(), placing_.end(),
+              [](const Collider* a, const Collider* b) { return a->index_ < b->index_; });
+    for (Collider* c : placing_) PlaceStatic(c);
     for (Rigidbody* rb : bodies_) {
         if (!rb->inWorld_) continue;
         Pose pose = WorldPose(rb->transform());
@@ -821,6 +833,22 @@ void PhysicsWorld::SyncBeforeStep() {
         rb->velocityBeforeStep_ = FromBt(body.getLinearVelocity());
     }
     Flush();
+}
+
+void PhysicsWorld::PlaceStatic(Collider* c) {
+    GameObject* go = c->gameObject();
+    if (go->layer() != c->layer_) return;  // rebuilt where it is by the next Flush
+    Pose pose = WorldPose(go->transform());
+    if (Moved(Abs(pose.scale), c->shapeScale_)) {
+        MarkDirty(go);
+        return;
+    }
+    if (!Moved(pose.position, c->lastPosition_) && !Turned(pose.rotation, c->lastRotation_)) return;
+    Vector3 at = pose.position + pose.rotation * c->offset_;
+    c->static_->setWorldTransform(ToBt(at, IsController(c) ? kIdentity : pose.rotation));
+    dynamics_->updateSingleAabb(c->static_.get());
+    c->lastPosition_ = pose.position;
+    c->lastRotation_ = pose.rotation;
 }
 
 void PhysicsWorld::WriteBackAfterStep() {

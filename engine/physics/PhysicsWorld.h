@@ -120,6 +120,8 @@ private:
     void Purge(Collider* c);
     void ReinsertLayer(int a, int b);
     void SyncBeforeStep();
+    /// Places a static collider (or controller) whose transform may have moved.
+    void PlaceStatic(Collider* c);
     void WriteBackAfterStep();
     void SweepFastBodies();
     void GatherPairs();
@@ -138,6 +140,9 @@ private:
     std::vector<Pair> pairs_, previous_;
     std::vector<RawContact> contacts_;
     std::vector<Ref<GameObject>> flushing_;
+    std::vector<Transform*> moved_;         // watched transforms that may have moved, see SyncBeforeStep
+    std::vector<Collider*> placing_;        // the static colliders among them, in colliders_ order
+    uint64_t layerChanges_ = ~uint64_t(0);  // GameObject::layerChanges() when layers were last read
     bool orderDirty_ = true;
     std::vector<Event> events_;
     std::vector<Rigidbody*> order_;  // bodies sorted parents first

@@ -83,4 +83,54 @@ TEST_F(TransformTest, ACycleIsRefused) {
     EXPECT_EQ(Log::Errors("descendant"), 1);
 }
 
+TEST_F(TransformTest, AWatchedNodeIsListedOnceForEveryWriteToItOrAboveItAndForgottenWhenGone) {
+    Transform* root = Make("root");
+    Transform* mid = Make("mid");
+    Transform* leaf = Make("leaf");
+    Transform* aside = Make("aside");
+    mid->SetParent(root);
+    leaf->SetParent(mid);
+    std::vector<Transform*> moved;
+    Transform::TakeMoved(moved);
+    leaf->Watch();
+
+    aside->localPosition({1, 0, 0});
+    leaf->SetParent(mid);  // already its parent: nothing happens
+    Transform::TakeMoved(moved);
+    EXPECT_TRUE(moved.empty()) << "writes elsewhere do not list it";
+
+    root->localRotation(Euler(0, 90, 0));
+    mid->localScale({2, 2, 2});
+    leaf->position({3, 0, 0});
+    Transform::TakeMoved(moved);
+    EXPECT_EQ(moved, std::vector<Transform*>{leaf});
+    Transform::TakeMoved(moved);
+    EXPECT_TRUE(moved.empty()) << "taken once";
+
+    // Moved under another node, the counts go along: the new parent's moves list it, the old
+    // one's no longer do.
+    leaf->SetParent(aside);
+    Transform::TakeMoved(moved);
+    EXPECT_EQ(moved, std::vector<Transform*>{leaf});
+    root->localPosition({0, 1, 0});
+    Transform::TakeMoved(moved);
+    EXPECT_TRUE(moved.empty());
+    aside->Rotate({0, 10, 0});
+    Transform::TakeMoved(moved);
+    EXPECT_EQ(moved, std::vector<Transform*>{leaf});
+
+    // Watched twice, unwatched once: still watched.
+    leaf->Watch();
+    leaf->Unwatch();
+    aside->localPosition({2, 0, 0});
+    Transform::TakeMoved(moved);
+    EXPECT_EQ(moved, std::vector<Transform*>{leaf});
+
+    // A listed node that is destroyed leaves the list.
+    aside->localPosition({3, 0, 0});
+    DestroyImmediate(leaf->gameObject());
+    Transform::TakeMoved(moved);
+    EXPECT_TRUE(moved.empty());
+}
+
 }  // namespace
