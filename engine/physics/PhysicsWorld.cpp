@@ -975,8 +975,12 @@ void PhysicsWorld::SweepFastBodies() {
             }
         }
     }
-    std::sort(pairs_.begin(), pairs_.end());
-    // A swept touch of a pair that also has a manifold keeps the manifold's contacts.
+    // A swept touch of a pair that also has a manifold keeps the manifold's contacts: the
+    // manifold's pair was listed first, so among equal pairs the earlier contacts sort first and
+    // are the ones unique keeps.
+    std::sort(pairs_.begin(), pairs_.end(), [](const Pair& x, const Pair& y) {
+        return x < y || (x.SameAs(y) && x.contactStart < y.contactStart);
+    });
     pairs_.erase(std::unique(pairs_.begin(), pairs_.end(), [](const Pair& x, const Pair& y) { return x.SameAs(y); }),
                  pairs_.end());
 }
