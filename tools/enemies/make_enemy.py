@@ -14,8 +14,11 @@ import argparse
 import copy
 import json
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "figure"))
+from make_figure import driver  # noqa: E402  the demo's animator drivers, as the figures scene has them
 FIGURE_BODY_LAYER = 12  # the walking capsule: meets the ground, never its own bones
 # The bone the hook flies to and carries by, whichever bone was tapped: the chest sits at the
 # figure's centre of mass, so a caught enemy hangs level below the hook.
@@ -73,14 +76,6 @@ def enemy(figure):
 
 
 # --- the demo scene ----------------------------------------------------------------------------
-def driver(parameter, kind, value=1, repeat=0, delay=0):
-    d = {"type": "AnimatorDriver", "parameter": parameter, "kind": kind, "value": value}
-    if repeat:
-        d["repeat"] = repeat
-    if delay:
-        d["delay"] = delay
-    return d
-
 
 def demo_scene(distance):
     """Enemies in each animation, facing a camera `distance` away (a street is about 15 across)."""
