@@ -191,7 +191,6 @@ PhysicsWorld::~PhysicsWorld() {
         j->world_ = nullptr;
     }
     for (Rigidbody* rb : bodies_) {
-        ExtractBody(rb);
         Release(rb);
         rb->world_ = nullptr;
     }
@@ -310,12 +309,7 @@ void PhysicsWorld::AddCollider(Collider* c) {
 
 void PhysicsWorld::RemoveCollider(Collider* c) {
     if (c->world_ != this) return;
-    if (Rigidbody* rb = c->body_) {
-        // The body loses a part: it goes out of the world until it is rebuilt without it.
-        ExtractBody(rb);
-        Release(rb);
-        MarkDirty(rb->gameObject());
-    }
+    Disown(c);
     Extract(c);
     Purge(c);
     c->body_ = nullptr;
@@ -345,7 +339,6 @@ void PhysicsWorld::RemoveBody(Rigidbody* rb) {
             DropJoint(j);
             j->dirty_ = true;
         }
-    ExtractBody(rb);
     // Its colliders go to the body above, or become static.
     for (Collider* c : rb->owned_) MarkDirty(c->gameObject());
     Release(rb);
@@ -406,11 +399,7 @@ void PhysicsWorld::Rebuild(GameObject* go) {
     for (size_t i = 1; i < comps.size(); ++i) {
         auto* c = dynamic_cast<Collider*>(comps[i].get());
         if (!c || c->world_ != this || (rb && !IsController(c))) continue;
-        if (Rigidbody* old = c->body_) {
-            ExtractBody(old);
-            Release(old);
-            MarkDirty(old->gameObject());
-        }
+        Disown(c);
         Extract(c);
         if (c->shapeDirty_ || Moved(scale, c->shapeScale_)) {
             if (c->static_) c->static_->setCollisionShape(&bt_->empty);
@@ -451,6 +440,14 @@ void PhysicsWorld::Release(Rigidbody* rb) {
     }
 }
 
+void PhysicsWorld::Disown(Collider* c) {
+    Rigidbody* rb = c->body_;
+    if (!rb) return;
+    // The body loses a part: it goes out of the world until it is rebuilt without it.
+    Release(rb);
+    MarkDirty(rb->gameObject());
+}
+
 void PhysicsWorld::RebuildBody(Rigidbody* rb) {
     Release(rb);
     GameObject* root = rb->gameObject();
@@ -464,11 +461,7 @@ void PhysicsWorld::RebuildBody(Rigidbody* rb) {
         for (size_t i = 1; i < comps.size(); ++i) {
             auto* c = dynamic_cast<Collider*>(comps[i].get());
             if (!c || c->world_ != this || IsController(c)) continue;
-            if (Rigidbody* old = c->body_) {
-                ExtractBody(old);
-                Release(old);
-                MarkDirty(old->gameObject());
-            }
+            Disown(c);
             Extract(c);
             c->body_ = rb;
             c->layer_ = g->layer();

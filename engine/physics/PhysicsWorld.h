@@ -104,6 +104,8 @@ private:
     void RebuildBody(Rigidbody* rb);
     /// Lets go of every collider the body owns (the body is out of the world after it).
     void Release(Rigidbody* rb);
+    /// Takes `c` from the body owning it, if any; that body is rebuilt at the next Flush.
+    void Disown(Collider* c);
     /// Where the body's parts sit about its centre of mass, from their poses and shapes.
     void Layout(Rigidbody* rb);
     /// Follows moves and scale changes of the body's colliders (shapes resized in place) and
