@@ -14,6 +14,15 @@ namespace {
 float MaxOf(const Vector3& v) { return std::max(v.x, std::max(v.y, v.z)); }
 float MinOf(const Vector3& v) { return std::min(v.x, std::min(v.y, v.z)); }
 constexpr float kTiny = 1e-4f;  // smallest shape dimension Bullet gets (world units)
+
+// Made and resized shapes take their sizes from here, so that a resized shape is the shape
+// that would be made anew.
+Vector3 BoxHalf(const Vector3& size, const Vector3& scale) {
+    return glm::max(Abs(size * scale) * 0.5f, Vector3(kTiny));
+}
+// Bullet's margin sits inside the box; small boxes need a thinner one.
+float BoxMargin(const Vector3& half) { return std::min(0.04f, 0.2f * MinOf(half)); }
+float SphereRadius(float radius, const Vector3& scale) { return std::max(kTiny, std::fabs(radius) * MaxOf(scale)); }
 }  // namespace
 
 // --- Collider ------------------------------------------------------------------------------
@@ -94,20 +103,19 @@ void BoxCollider::size(const Vector3& s) {
 }
 
 btCollisionShape* BoxCollider::MakeShape(const Vector3& scale) const {
-    Vector3 half = glm::max(Abs(size_ * scale) * 0.5f, Vector3(kTiny));
+    Vector3 half = BoxHalf(size_, scale);
     auto* box = new btBoxShape(ToBt(half));
-    // Bullet's margin sits inside the box; small boxes need a thinner one.
-    box->setMargin(std::min(0.04f, 0.2f * MinOf(half)));
+    box->setMargin(BoxMargin(half));
     return box;
 }
 
 bool BoxCollider::FitShape(btCollisionShape& shape, const Vector3& scale) const {
     if (shape.getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
     auto& box = static_cast<btBoxShape&>(shape);
-    Vector3 half = glm::max(Abs(size_ * scale) * 0.5f, Vector3(kTiny));
+    Vector3 half = BoxHalf(size_, scale);
     // Bullet keeps the box's outer size when the margin changes.
     box.setImplicitShapeDimensions(ToBt(half) - btVector3(box.getMargin(), box.getMargin(), box.getMargin()));
-    box.setMargin(std::min(0.04f, 0.2f * MinOf(half)));
+    box.setMargin(BoxMargin(half));
     return true;
 }
 
@@ -124,12 +132,12 @@ void SphereCollider::radius(float r) {
 }
 
 btCollisionShape* SphereCollider::MakeShape(const Vector3& scale) const {
-    return new btSphereShape(std::max(kTiny, std::fabs(radius_) * MaxOf(scale)));
+    return new btSphereShape(SphereRadius(radius_, scale));
 }
 
 bool SphereCollider::FitShape(btCollisionShape& shape, const Vector3& scale) const {
     if (shape.getShapeType() != SPHERE_SHAPE_PROXYTYPE) return false;
-    static_cast<btSphereShape&>(shape).setUnscaledRadius(std::max(kTiny, std::fabs(radius_) * MaxOf(scale)));
+    static_cast<btSphereShape&>(shape).setUnscaledRadius(SphereRadius(radius_, scale));
     return true;
 }
 
