@@ -1,5 +1,6 @@
 // The physics world's queries: rays and sphere overlaps, with layer masks.
 #include <algorithm>
+#include <type_traits>
 
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/Collider.h"
@@ -25,8 +26,11 @@ template <class Base>
 struct MaskedRay : Base {
     LayerMask mask;
     QueryTriggerInteraction triggers;
-    // The part of a compound body each kept hit is on (-1 for a single shape), in hit order; a
-    // closest-hit ray keeps its last, which is the nearest.
+    static constexpr bool kAllHits = std::is_same_v<Base, btCollisionWorld::AllHitsRayResultCallback>;
+    // The part of a compound body a kept hit is on (-1 for a single shape). A closest-hit ray
+    // keeps its last, which is the nearest, and no list: the rays cast every frame allocate
+    // nothing. An all-hits ray lists them in hit order.
+    int lastPart = -1;
     btAlignedObjectArray<int> parts;
     MaskedRay(const btVector3& from, const btVector3& to, LayerMask m, QueryTriggerInteraction t)
         : Base(from, to), mask(m), triggers(t) {}
@@ -34,7 +38,8 @@ struct MaskedRay : Base {
         return QueryWants(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        parts.push_back(r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+        lastPart = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        if constexpr (kAllHits) parts.push_back(lastPart);
         return Base::addSingleResult(r, normalInWorldSpace);
     }
 };
@@ -79,7 +84,7 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, floa
     hit.point = FromBt(ray.m_hitPointWorld);
     hit.normal = Normalize(FromBt(ray.m_hitNormalWorld));
     hit.distance = ray.m_closestHitFraction * length;
-    hit.collider = ColliderOf(ray.m_collisionObject, ray.parts.size() ? ray.parts[ray.parts.size() - 1] : -1);
+    hit.collider = ColliderOf(ray.m_collisionObject, ray.lastPart);
     return true;
 }
 
