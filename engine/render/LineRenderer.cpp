@@ -37,9 +37,11 @@ void LineRenderer::AppendRibbon(const Vector3& eye, const Vector3& viewForward, 
     Vector3 side{0, 0, 0};
     Vector3 prevL{}, prevR{};
     Color prevColor{};
+    // Each point is taken to the world once: the one before, this one and the next roll along.
+    Vector3 before = world(0), p = before;
     for (size_t i = 0; i < n; ++i) {
-        const Vector3 p = world(i);
-        const Vector3 tangent = world(std::min(i + 1, n - 1)) - world(i == 0 ? 0 : i - 1);
+        const Vector3 next = i + 1 < n ? world(i + 1) : p;
+        const Vector3 tangent = next - before;
         side = Across(tangent, eye - p, viewForward, side);
         const float t = float(i) / float(n - 1);
         const float half = LerpUnclamped(startWidth, endWidth, t) * widthMultiplier * 0.5f;
@@ -52,6 +54,8 @@ void LineRenderer::AppendRibbon(const Vector3& eye, const Vector3& viewForward, 
         prevL = l;
         prevR = r;
         prevColor = c;
+        before = p;
+        p = next;
     }
 }
 
