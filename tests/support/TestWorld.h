@@ -26,6 +26,16 @@ public:
     void Step(int frames = 1, double realStep = 1.0 / 60.0);
     /// Advances whole frames until `seconds` of real time have passed.
     void StepSeconds(double seconds, double realStep = 1.0 / 60.0);
+    /// Advances frames until `done()` holds, at most `maxFrames` of them; whether it holds. `done`
+    /// is asked once before each frame and once after the last, so it may record what it sees.
+    template <class F>
+    bool StepUntil(F done, int maxFrames, double realStep = 1.0 / 60.0) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            Step(1, realStep);
+        }
+        return done();
+    }
 
     /// A press and release at screen pixel (x, y), delivered in the next frame's input phase.
     void Tap(float x, float y);

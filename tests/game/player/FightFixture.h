@@ -177,8 +177,7 @@ protected:
     }
     template <class F>
     bool StepUntil(F done, int maxFrames = 600) {
-        for (int i = 0; i < maxFrames && !done(); ++i) world.Step(1, kStep);
-        return done();
+        return world.StepUntil(done, maxFrames, kStep);
     }
     Animator* HandAnimator() { return world.Find("LeftArm")->GetComponent<Animator>(); }
     Animator* ModelAnimator() { return world.Find("Arm")->GetComponent<Animator>(); }

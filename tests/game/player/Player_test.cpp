@@ -87,11 +87,7 @@ protected:
     }
     template <class F>
     bool StepUntil(F done, int maxFrames = 900) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done()) return true;
-            world.Step();
-        }
-        return done();
+        return world.StepUntil(done, maxFrames);
     }
     bool Aiming() { return player->PlayerAim()->Aim(); }
     engine::Animator* ArmAnimator(const std::string& name) {

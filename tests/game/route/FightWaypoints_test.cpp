@@ -98,8 +98,7 @@ protected:
     bool Walking(Enemy* e) { return e->_animator && e->_animator->GetBool("Move"); }
     template <class F>
     bool StepUntil(F done, int maxFrames = 600) {
-        for (int i = 0; i < maxFrames && !done(); ++i) world.Step(1, kStep);
-        return done();
+        return world.StepUntil(done, maxFrames, kStep);
     }
 
     testing_support::TestWorld world;
@@ -290,8 +289,7 @@ protected:
     }
     template <class F>
     bool StepUntil(F done, int maxFrames = 600) {
-        for (int i = 0; i < maxFrames && !done(); ++i) world.Step(1, kStep);
-        return done();
+        return world.StepUntil(done, maxFrames, kStep);
     }
 
     class Journal : public ::Journal {
