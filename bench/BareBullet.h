@@ -42,4 +42,12 @@ inline std::unique_ptr<btGeneric6DofSpring2Constraint> JointLike(btGeneric6DofSp
     return copy;
 }
 
+/// Our adapter's drag rule, applied to an awake body before each step: each velocity scaled by
+/// 1 / (1 + drag * dt), a drag of 0 leaving it untouched.
+inline void ApplyDrag(btRigidBody& body, float linear, float angular, float dt) {
+    if (!body.isActive()) return;
+    if (linear > 0) body.setLinearVelocity(body.getLinearVelocity() * (1.0f / (1.0f + linear * dt)));
+    if (angular > 0) body.setAngularVelocity(body.getAngularVelocity() * (1.0f / (1.0f + angular * dt)));
+}
+
 }  // namespace bench

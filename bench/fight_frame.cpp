@@ -388,11 +388,7 @@ struct Worlds {
         }
         for (size_t i = 0; i < copies.size(); ++i) {
             if (roles[i] != Role::Dynamic) continue;
-            auto* rb = btRigidBody::upcast(copies[i].get());
-            if (!rb->isActive()) continue;
-            if (drag[i] > 0) rb->setLinearVelocity(rb->getLinearVelocity() * (1.0f / (1.0f + drag[i] * kStep)));
-            if (angularDrag[i] > 0)
-                rb->setAngularVelocity(rb->getAngularVelocity() * (1.0f / (1.0f + angularDrag[i] * kStep)));
+            bench::ApplyDrag(*btRigidBody::upcast(copies[i].get()), drag[i], angularDrag[i], kStep);
         }
         bare.stepSimulation(kStep, 0, kStep);
     }

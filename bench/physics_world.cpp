@@ -164,12 +164,7 @@ struct BareScene {
 
     /// One step as the adapter takes it: the drag rule, then Bullet's step.
     void Step(float dt) {
-        for (const Drag& d : drags) {
-            if (!d.body->isActive()) continue;
-            if (d.linear > 0) d.body->setLinearVelocity(d.body->getLinearVelocity() * (1.0f / (1.0f + d.linear * dt)));
-            if (d.angular > 0)
-                d.body->setAngularVelocity(d.body->getAngularVelocity() * (1.0f / (1.0f + d.angular * dt)));
-        }
+        for (const Drag& d : drags) bench::ApplyDrag(*d.body, d.linear, d.angular, dt);
         world.stepSimulation(dt, 0, dt);
     }
 
