@@ -97,7 +97,8 @@ TEST_F(FightTest, ATapOnEmptySkyFiresTheHookWithoutAskingTheGrapplesBusyFlag) {
         world.Step(1, kStep);
         closest = std::min(closest, Distance(hook->transform()->position(), expected));
     }
-    // The camera's ray starts at the near plane, not at the grapple: the target is within a few cm.
+    // The hook turns back within its arrival distance (1 unit) of the point; the tap ray starts at
+    // the camera's near plane, not at the grapple, which moves the point a few cm more.
     EXPECT_LT(closest, 1.0f + 0.1f);
 }
 
