@@ -571,7 +571,6 @@ bool PhysicsWorld::FollowOwned(Rigidbody* rb, const Vector3& position, const Qua
             if (j->constraint_ && (j->builtA_ == rb || j->builtB_ == rb)) j->UpdateFrames();
     }
     if (!rb->compoundInUse_) return changed;
-    if (rb->Body().getUserIndex() != rb->gameObject()->layer()) MarkDirty(rb->gameObject());
     // The body's triggers are objects of their own: they go where the body carries them.
     for (Collider* c : rb->owned_) {
         if (c->child_ >= 0 || !c->inWorld_) continue;
@@ -790,6 +789,10 @@ void PhysicsWorld::SyncBeforeStep() {
         layerChanges_ = GameObject::layerChanges();
         for (Collider* c : colliders_)
             if (c->gameObject()->layer() != c->layer_) MarkDirty(c->gameObject());
+        // A compound collides on its body's layer, which no collider may be on to notice.
+        for (Rigidbody* rb : bodies_)
+            if (rb->inWorld_ && rb->compoundInUse_ && rb->Body().getUserIndex() != rb->gameObject()->layer())
+                MarkDirty(rb->gameObject());
     }
     Transform::TakeMoved(moved_);
     placing_.clear();

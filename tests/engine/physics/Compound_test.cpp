@@ -212,5 +212,30 @@ TEST_F(CompoundTest, AScaleTweenRescalesTheShapesItHasWithoutLosingContact) {
     EXPECT_EQ(groundLog->Count("CollisionExit"), 0);
 }
 
+TEST_F(CompoundTest, ACompoundWhoseBodyObjectHasNoColliderMovesToTheLayerTheBodyObjectIsGiven) {
+    // Only the children hold colliders, and they keep layer 0: the compound is on the body's layer.
+    GameObject* frame = Object("Frame", {0, 0, 0});
+    for (float x : {-1.0f, 1.0f}) {
+        GameObject* leg = Object("Leg", {0, 0, 0});
+        leg->transform()->SetParent(frame->transform(), false);
+        leg->transform()->localPosition({x, 0, 0});
+        Box(leg, {1, 1, 1});
+    }
+    Rigidbody* body = Body(frame, 1, true, false);
+    Steps(1);
+    auto hits = [](LayerMask mask) {
+        RaycastHit hit;
+        return Physics::Raycast({1, 10, 0}, {0, -1, 0}, hit, 20, mask, QueryTriggerInteraction::Ignore);
+    };
+    ASSERT_NE(Compound(body), nullptr);
+    ASSERT_TRUE(hits(LayerMask::Of(0)));
+    ASSERT_FALSE(hits(LayerMask::Of(8)));
+
+    frame->layer(8);
+    Steps(1);
+    EXPECT_FALSE(hits(LayerMask::Of(0)));
+    EXPECT_TRUE(hits(LayerMask::Of(8)));
+}
+
 }  // namespace
 }  // namespace physics_test
