@@ -18,7 +18,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "figure"))
-from make_figure import driver  # noqa: E402  the demo's animator drivers, as the figures scene has them
+from make_figure import driver, write  # noqa: E402  the figures scene's animator drivers and writer
 FIGURE_BODY_LAYER = 12  # the walking capsule: meets the ground, never its own bones
 # The bone the hook flies to and carries by, whichever bone was tapped: the chest sits at the
 # figure's centre of mass, so a caught enemy hangs level below the hook.
@@ -100,13 +100,6 @@ def demo_scene(distance):
                         "transform": {"position": [round(x, 3), 0, z], "rotation": [0, 180, 0]},
                         "components": drivers})
     return {"name": "EnemyPoses", "objects": objects}
-
-
-def write(path, doc):
-    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
 
 
 def main():
