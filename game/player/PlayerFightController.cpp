@@ -73,8 +73,7 @@ void PlayerFightController::EndFight(Waypoint*) {
 
 void PlayerFightController::OnDefeat() {
     // The dead player's arms are put away: the fight is over for them, though no point ended it.
-    StopCoroutine(_startFight);
-    _InFight = false;
+    EndFight(nullptr);
 }
 
 void PlayerFightController::OnCliсk(Vector3) {
