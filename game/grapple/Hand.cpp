@@ -64,9 +64,7 @@ void Hand::Trigger(bool onHand, bool onMesh, const char* name) {
 void Hand::OnHookConnected(IInHandObject* object) {
     if (!object) return;
     if (object->GetHookConnectAction() == HookConnectAction::StartHit) {
-        // Pulled in to be struck, not to be held.
-        Trigger(true, false, "HitStart");
-        Trigger(false, true, "Hit");
+        RaiseFist();  // pulled in to be struck, not to be held
         return;
     }
     _waitConnect = true;
@@ -194,9 +192,12 @@ void Hand::Drop() {
     StopAllCoroutines();
     // A throw cut short here would otherwise keep the hand throwing for the rest of the level.
     _IsShoots = false;
-    _isConnected = false;
-    _inHandObject = nullptr;
-    Trigger(true, true, "Reset");
+    Forget();
+}
+
+void Hand::RaiseFist() {
+    Trigger(true, false, "HitStart");
+    Trigger(false, true, "Hit");
 }
 
 void Hand::Forget() {
@@ -214,8 +215,7 @@ void Hand::OnHit(bool) {
 
 void Hand::OnStartFight(Waypoint* waypoint) {
     if (!waypoint || waypoint->Type() != Type::AttractEnemyPoint) return;
-    Trigger(true, false, "HitStart");
-    Trigger(false, true, "Hit");
+    RaiseFist();
 }
 
 void Hand::StartWayPoint(Waypoint*) {

@@ -85,8 +85,10 @@ private:
     Routine CorShoot(Vector3 diraction);
     /// Sets the trigger on each of the hand's and the model's animators that exists.
     void Trigger(bool onHand, bool onMesh, const char* name);
-    /// The held object vanished: the hand is empty again.
+    /// The hand is empty again, whether its object was let go or vanished.
     void Forget();
+    /// The arm winds up and the model clenches, ready for the strike a tap will make.
+    void RaiseFist();
 };
 
 /// Registers Hand with the data loader.
