@@ -56,7 +56,8 @@ public:
     virtual void GetConnect(Transform* connector);
     /// Handler of every bone's ClickEvent: an attacking enemy takes the hand's blow.
     virtual void OnCkilck(Vector3 hitPoint, RagdolledBone* bone);
-    /// The destruction handler: every subscription the enemy made is removed.
+    /// The destruction handler: drops what outlives the enemy's own figure (the face's handlers,
+    /// the ragdoll controller's and the bones' click events); the bones' other events die with them.
     void OnDestroy() override;
 
     // --- IInHandObject ------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 // The enemy's side of a ragdoll bone: what the bone asks of the enemy that owns it. The only part
-// of the ragdoll that knows the Enemy class; each guard in RagdolledBone.cpp tests `_enemy` first,
-// so these read it without a second check where the enemy cannot be gone.
+// of the ragdoll that knows the Enemy class. The callers in RagdolledBone.cpp test `_enemy` first;
+// the answers check it again, so a bone asked after its enemy is gone gets a safe default.
 #include "game/enemies/Enemy.h"
 #include "game/ragdoll/RagdolledBone.h"
 
