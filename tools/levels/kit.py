@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the level scenes assets/scenes/Level1.json to Level7.json, the build list, and the city's
-colours under assets/Presets/City: routes over rooftops, with streets far below and towers at the
-sides; from Level4 on the routes stop for fights on the roofs and in the streets.
-   python3 tools/faces/make_levels.py
+"""The pieces levels are made of: the city's colours, buildings and streets, the waypoints of a
+route, and `course`, which lays a route out from a list of steps. The level groups
+(route_levels.py, fight_levels.py, ...) build their scenes from these; make_levels.py writes them.
 """
 import json
 import os
@@ -246,6 +245,9 @@ def course(steps, start):
     roof, ("pull", metres up) onto a taller building across a narrow street, ("hook", metres up)
     likewise, towards an enemy who waits there, ("fight", [(metres aside, metres ahead) of each
     enemy]) where the player stands. A shot down by the whole roof height lands in the street.
+    A step whose first item is a function is a level group's own kind of waypoint: it is called as
+    f(position, number, *rest) and returns (waypoint, end position, objects beside the route), the
+    number counting the steps made by that function.
     Returns the route, its length and the objects that stand beside it (the enemies)."""
     pos = list(start)
     route = []
@@ -253,8 +255,12 @@ def course(steps, start):
     count = {"walk": 0, "shoot": 0, "pull": 0, "fight": 0, "hook": 0}
     for step in steps:
         kind = step[0]
-        count[kind] += 1
-        if kind == "walk":
+        count[kind] = count.get(kind, 0) + 1
+        if callable(kind):
+            point, end, extra = kind(pos, count[kind], *step[1:])
+            route.append(point)
+            beside += extra
+        elif kind == "walk":
             end = [pos[0], pos[1], pos[2] + step[1]]
             route.append(walk(f"walk{count[kind]}", pos, end, step[2] if len(step) > 2 else "ToNextPoint"))
         elif kind == "shoot":
@@ -276,90 +282,3 @@ def course(steps, start):
             route.append(attract(f"attract{count[kind]}", add(end, [0, 1.2, 0])))
         pos = end
     return route, pos[2], beside
-
-
-def level1():
-    # The shot, again and again: short walks to breathe between flights that grow a little longer.
-    route, length, _ = course([
-        ("walk", 16), ("shoot", 26, 0, 2), ("walk", 16), ("shoot", 30, 4, -3), ("walk", 14),
-        ("shoot", 32, -6, 4), ("walk", 16), ("shoot", 34, 4, -2), ("walk", 14), ("shoot", 36, -2, 3),
-        ("walk", 16), ("shoot", 34, 3, -3), ("walk", 18)], [0, 10, 0])
-    return level("Level1", route, roofs_of(route), length, tutorial=True, walk_speed=0.45)
-
-
-def level2():
-    # Pulls up onto taller buildings, and longer flights between them.
-    route, length, _ = course([
-        ("walk", 14), ("pull", 6), ("walk", 16), ("shoot", 48, -4, -4), ("walk", 14), ("pull", 6),
-        ("walk", 14), ("shoot", 52, 5, -5), ("walk", 16), ("pull", 5), ("walk", 12),
-        ("shoot", 46, -3, 3), ("walk", 14), ("shoot", 54, 2, -6), ("walk", 12), ("pull", 7),
-        ("walk", 16), ("shoot", 50, -4, -4), ("walk", 18)], [0, 8, 0])
-    return level("Level2", route, roofs_of(route), length, walk_speed=0.45)
-
-
-def level3():
-    # All three, and the head free: walks that look ahead, along the way, or keep their heading.
-    route, length, _ = course([
-        ("walk", 12, "Forward"), ("shoot", 36, 5, -3), ("walk", 12, "ToWayAlign"), ("pull", 6),
-        ("walk", 12, "Forward"), ("shoot", 42, -7, -4), ("walk", 14, "DontRotate"), ("shoot", 38, 4, 3),
-        ("walk", 12, "ToWayAlign"), ("pull", 5), ("walk", 14, "Forward"), ("shoot", 50, -3, -6),
-        ("walk", 12), ("shoot", 40, 5, 4), ("walk", 12, "ToWayAlign"), ("pull", 6),
-        ("walk", 14, "Forward"), ("shoot", 46, -4, -5), ("walk", 16, "DontRotate")], [0, 12, 0])
-    return level("Level3", route, roofs_of(route), length, walk_speed=0.45)
-
-
-def level4():
-    # The first fights, a few steps onto the first roof: one enemy comes straight at the player, to
-    # be hooked and thrown; after a flight, two from either side, the second further off, so there
-    # is time to throw the first before the second attacks. The route goes on after each fight.
-    route, length, beside = course([
-        ("walk", 8), ("fight", [(1, 14)]), ("walk", 18), ("shoot", 30, 0, 2), ("walk", 10),
-        ("fight", [(-3, 13), (4, 22)]), ("walk", 14), ("shoot", 32, 3, -2), ("walk", 16)], [0, 10, 0])
-    return level("Level4", route, roofs_of(route, beside), length, walk_speed=0.45, beside=beside)
-
-
-def level5():
-    # The pull towards an enemy: in slow motion the hand strikes first, and the next tap finishes
-    # it. Fights of two and of three enemies around it, coming from the left and the right.
-    route, length, beside = course([
-        ("walk", 8), ("fight", [(-2, 13), (3, 20)]), ("walk", 14), ("hook", 6), ("walk", 14),
-        ("shoot", 34, -3, -3), ("walk", 10), ("fight", [(3, 12), (-4, 20), (2, 29)]), ("walk", 14),
-        ("shoot", 36, 4, 2), ("walk", 16)], [0, 9, 0])
-    return level("Level5", route, roofs_of(route, beside), length, walk_speed=0.45, beside=beside)
-
-
-def level6():
-    # Down into the street: a fight on the roof, a long shot down to the street, where three come
-    # at the player between the buildings, then a shot back up onto the roofs.
-    route, length, beside = course([
-        ("walk", 8), ("fight", [(2, 13), (-3, 21)]), ("walk", 12), ("shoot", 30, 0, -10), ("walk", 8),
-        ("fight", [(-3, 12), (4, 19), (-1, 27)]), ("walk", 6), ("shoot", 34, 2, 11), ("walk", 14),
-        ("shoot", 34, -3, -2), ("walk", 16)], [0, 10, 0])
-    return level("Level6", route, roofs_of(route, beside), length, walk_speed=0.45, beside=beside)
-
-
-def level7():
-    # All of it: four on the first roof, a pull towards an enemy, a fight in the street, and a last
-    # fight of three on the roofs before the end.
-    route, length, beside = course([
-        ("walk", 8), ("fight", [(-3, 12), (3, 19), (-5, 27), (5, 35)]), ("walk", 14), ("hook", 5),
-        ("walk", 12), ("shoot", 30, 2, -15), ("walk", 8), ("fight", [(3, 12), (-3, 20)]), ("walk", 6),
-        ("shoot", 34, -2, 12), ("walk", 10), ("fight", [(-2, 13), (4, 20), (-4, 28)]), ("walk", 16)],
-        [0, 10, 0])
-    return level("Level7", route, roofs_of(route, beside), length, walk_speed=0.45, beside=beside)
-
-
-def main():
-    write_city()
-    levels = (level1(), level2(), level3(), level4(), level5(), level6(), level7())
-    for scene in levels:
-        with open(os.path.join(ROOT, "assets", "scenes", scene["name"] + ".json"), "w") as f:
-            json.dump(scene, f, indent=1)
-            f.write("\n")
-    with open(os.path.join(ROOT, "assets", "scenes", "build.json"), "w") as f:
-        json.dump({"scenes": ["Start"] + [scene["name"] for scene in levels]}, f)
-        f.write("\n")
-
-
-if __name__ == "__main__":
-    main()

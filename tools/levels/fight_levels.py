@@ -1,0 +1,46 @@
+"""The first fights: on the roofs, towards an enemy, and down in the street."""
+from kit import course, level, roofs_of
+
+
+def level4():
+    # The first fights, a few steps onto the first roof: one enemy comes straight at the player, to
+    # be hooked and thrown; after a flight, two from either side, the second further off, so there
+    # is time to throw the first before the second attacks. The route goes on after each fight.
+    route, length, beside = course([
+        ("walk", 8), ("fight", [(1, 14)]), ("walk", 18), ("shoot", 30, 0, 2), ("walk", 10),
+        ("fight", [(-3, 13), (4, 22)]), ("walk", 14), ("shoot", 32, 3, -2), ("walk", 16)], [0, 10, 0])
+    return level("Level4", route, roofs_of(route, beside), length, walk_speed=0.45, beside=beside)
+
+
+def level5():
+    # The pull towards an enemy: in slow motion the hand strikes first, and the next tap finishes
+    # it. Fights of two and of three enemies around it, coming from the left and the right.
+    route, length, beside = course([
+        ("walk", 8), ("fight", [(-2, 13), (3, 20)]), ("walk", 14), ("hook", 6), ("walk", 14),
+        ("shoot", 34, -3, -3), ("walk", 10), ("fight", [(3, 12), (-4, 20), (2, 29)]), ("walk", 14),
+        ("shoot", 36, 4, 2), ("walk", 16)], [0, 9, 0])
+    return level("Level5", route, roofs_of(route, beside), length, walk_speed=0.45, beside=beside)
+
+
+def level6():
+    # Down into the street: a fight on the roof, a long shot down to the street, where three come
+    # at the player between the buildings, then a shot back up onto the roofs.
+    route, length, beside = course([
+        ("walk", 8), ("fight", [(2, 13), (-3, 21)]), ("walk", 12), ("shoot", 30, 0, -10), ("walk", 8),
+        ("fight", [(-3, 12), (4, 19), (-1, 27)]), ("walk", 6), ("shoot", 34, 2, 11), ("walk", 14),
+        ("shoot", 34, -3, -2), ("walk", 16)], [0, 10, 0])
+    return level("Level6", route, roofs_of(route, beside), length, walk_speed=0.45, beside=beside)
+
+
+def level7():
+    # All of it: four on the first roof, a pull towards an enemy, a fight in the street, and a last
+    # fight of three on the roofs before the end.
+    route, length, beside = course([
+        ("walk", 8), ("fight", [(-3, 12), (3, 19), (-5, 27), (5, 35)]), ("walk", 14), ("hook", 5),
+        ("walk", 12), ("shoot", 30, 2, -15), ("walk", 8), ("fight", [(3, 12), (-3, 20)]), ("walk", 6),
+        ("shoot", 34, -2, 12), ("walk", 10), ("fight", [(-2, 13), (4, 20), (-4, 28)]), ("walk", 16)],
+        [0, 10, 0])
+    return level("Level7", route, roofs_of(route, beside), length, walk_speed=0.45, beside=beside)
+
+
+LEVELS = (level4, level5, level6, level7)
