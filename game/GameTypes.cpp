@@ -15,6 +15,7 @@
 #include "game/ragdoll/RagdollTypes.h"
 #include "game/route/FightWaypoints.h"
 #include "game/route/RouteTypes.h"
+#include "game/scenery/Traffic.h"
 #include "game/ui/UiGameTypes.h"
 
 namespace game {
@@ -35,6 +36,7 @@ void RegisterGameTypes() {
     RegisterHandTypes();
     RegisterFightControlTypes();
     RegisterFightWaypointTypes();
+    RegisterTrafficTypes();
 }
 
 }  // namespace game
