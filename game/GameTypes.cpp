@@ -3,6 +3,7 @@
 #include "engine/core/Registry.h"
 #include "game/enemies/Enemy.h"
 #include "game/enemies/EnemyTypeControll.h"
+#include "game/enemies/EnemyVariants.h"
 #include "game/frame/EffectsManager.h"
 #include "game/frame/FrameTypes.h"
 #include "game/frame/GameInitializer.h"
@@ -29,6 +30,7 @@ void RegisterGameTypes() {
     RegisterRouteTypes();
     RegisterEnemyLookTypes();
     RegisterEnemyTypes();
+    RegisterEnemyVariantTypes();
     RegisterGameInitializerType();
     RegisterUiGameTypes();
     RegisterGrappleTypes();
