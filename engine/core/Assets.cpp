@@ -199,7 +199,15 @@ std::string Assets::FileFor(const std::string& relative) {
     if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) return {};
     for (const auto& part : p)
         if (part == "..") return {};
-    return (fs::path(S().root) / p).lexically_normal().string();
+    fs::path file = (fs::path(S().root) / p).lexically_normal();
+    // A symbolic link inside the assets folder may not lead out of it.
+    std::error_code ec;
+    fs::path root = fs::weakly_canonical(S().root, ec);
+    fs::path real = ec ? fs::path() : fs::weakly_canonical(file, ec);
+    if (ec) return file.string();
+    auto [r, f] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+    if (r != root.end()) return {};
+    return file.string();
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/LoaderDetail.h"
@@ -35,6 +36,9 @@ std::string Numbers(const Json& v, size_t n, size_t m, float* out, const char* e
         if (!v[i].is_number())
             return std::string("expected ") + expected + ", item " + std::to_string(i) + " is " + Kind(v[i]);
         out[i] = v[i].get<float>();
+        if (!std::isfinite(out[i]))
+            return std::string("expected ") + expected + ", item " + std::to_string(i) + " " + v[i].dump() +
+                   " is too large for a number";
     }
     return {};
 }
@@ -86,9 +90,30 @@ const char* KindName(ActionArg::Kind k) {
     return "?";
 }
 
+// A number as data files write it: 1000, 0.25, 1e+30.
+std::string Number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", v);
+    return text;
+}
+
 }  // namespace
 
+std::string Range::Text() const {
+    const bool low = std::isfinite(min), high = std::isfinite(max);
+    if (low && high && !aboveMin) return Number(min) + ".." + Number(max);
+    std::string text;
+    if (low) text = (aboveMin ? "above " : "at least ") + Number(min);
+    if (high) text += (low ? " and at most " : "at most ") + Number(max);
+    return text.empty() ? "any finite number" : text;
+}
+
 namespace detail {
+
+std::string OutOfRange(double v, const Range& r) {
+    if (std::isfinite(v) && r.Holds(v)) return {};
+    return Number(v) + " is out of range " + r.Text();
+}
 
 std::string TypeMismatch(const char* expected, const Json& v) {
     return std::string("expected ") + expected + ", got " + Kind(v);
@@ -201,6 +226,7 @@ std::string LoadActionList(ActionList& list, const Json& v, LoadContext& ctx) {
                 case ActionArg::Kind::Float:
                     if (!arg->is_number()) return TypeMismatch("a number", *arg);
                     a.f = arg->get<float>();
+                    if (!std::isfinite(a.f)) return "the number " + arg->dump() + " is too large";
                     break;
                 case ActionArg::Kind::Bool:
                     if (!arg->is_boolean()) return TypeMismatch("a boolean", *arg);
@@ -286,7 +312,10 @@ std::string FieldCodec<int>::Load(int& out, const Json& v, LoadContext&) {
 
 std::string FieldCodec<float>::Load(float& out, const Json& v, LoadContext&) {
     if (!v.is_number()) return detail::TypeMismatch("a number", v);
-    out = v.get<float>();
+    // Beyond float range the value would become infinite, which nothing in the game can use.
+    float f = v.get<float>();
+    if (!std::isfinite(f)) return "the number " + v.dump() + " is too large";
+    out = f;
     return {};
 }
 

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -21,6 +22,24 @@ using Json = nlohmann::json;
 class GameObject;
 class Component;
 
+/// The values a number field may hold (each item of a vector or list), both ends included
+/// unless `aboveMin` (sizes and masses above 0). Declared once where the field is registered:
+///   .Field("_startSize", &Pool::_startSize, Range::Between(0, 1000))
+/// The loader refuses a value outside it; --check-scenes lists every such value.
+struct Range {
+    double min = -std::numeric_limits<double>::infinity();
+    double max = std::numeric_limits<double>::infinity();
+    bool aboveMin = false;
+
+    static constexpr Range Between(double lo, double hi) { return {lo, hi, false}; }
+    static constexpr Range AtLeast(double lo) { return {lo, std::numeric_limits<double>::infinity(), false}; }
+    /// Above `lo` (not `lo` itself) and at most `hi`.
+    static constexpr Range Above(double lo, double hi = std::numeric_limits<double>::infinity()) { return {lo, hi, true}; }
+    bool Holds(double v) const { return (aboveMin ? v > min : v >= min) && v <= max; }
+    /// "0..1000", "above 0", "at least 1", "above 0 and at most 100".
+    std::string Text() const;
+};
+
 /// What a field loader may ask of the file being loaded.
 struct LoadContext {
     std::string file;  // for messages: "assets/scenes/Level1.json"
@@ -36,6 +55,13 @@ struct LoadContext {
         std::function<std::string()> run;
     };
     std::vector<Fixup> fixups;
+    /// When set (--check-scenes), out-of-range values are listed here and the load goes on, so
+    /// one pass names every one of them; otherwise the first fails the load.
+    struct Problem {
+        std::string path;
+        std::string what;
+    };
+    std::vector<Problem>* rangeProblems = nullptr;
 };
 
 /// Instantiate's map from source objects to their copies.
@@ -64,6 +90,59 @@ struct StructFields {
 };
 
 namespace detail {
+/// "" when `v` is inside `r`, else what is wrong ("1e+30 is out of range 0..100").
+std::string OutOfRange(double v, const Range& r);
+
+template <class F>
+struct RangeCheck {
+    static constexpr bool supported = false;
+};
+template <class F>
+    requires std::is_arithmetic_v<F>
+struct RangeCheck<F> {
+    static constexpr bool supported = true;
+    static std::string Check(const F& v, const Range& r) { return OutOfRange(static_cast<double>(v), r); }
+};
+template <>
+struct RangeCheck<Vector2> {
+    static constexpr bool supported = true;
+    static std::string Check(const Vector2& v, const Range& r) {
+        for (int i = 0; i < 2; ++i)
+            if (std::string e = OutOfRange(v[i], r); !e.empty()) return "item " + std::to_string(i) + ": " + e;
+        return {};
+    }
+};
+template <>
+struct RangeCheck<Vector3> {
+    static constexpr bool supported = true;
+    static std::string Check(const Vector3& v, const Range& r) {
+        for (int i = 0; i < 3; ++i)
+            if (std::string e = OutOfRange(v[i], r); !e.empty()) return "item " + std::to_string(i) + ": " + e;
+        return {};
+    }
+};
+template <class F>
+struct RangeCheck<std::vector<F>> {
+    static constexpr bool supported = RangeCheck<F>::supported;
+    static std::string Check(const std::vector<F>& v, const Range& r) {
+        for (size_t i = 0; i < v.size(); ++i)
+            if (std::string e = RangeCheck<F>::Check(v[i], r); !e.empty()) return "item " + std::to_string(i) + ": " + e;
+        return {};
+    }
+};
+
+/// Loads a value with its codec, then holds it to `range`: fails, or lists the problem and goes
+/// on when the context collects them.
+template <class F, class Codec>
+std::string LoadInRange(F& out, const Json& v, LoadContext& ctx, const Range& range) {
+    std::string err = Codec::Load(out, v, ctx);
+    if (!err.empty()) return err;
+    err = RangeCheck<F>::Check(out, range);
+    if (err.empty() || !ctx.rangeProblems) return err;
+    ctx.rangeProblems->push_back({ctx.path, err});
+    return {};
+}
+
 std::string TypeMismatch(const char* expected, const Json& v);
 /// Resolves a reference or asset path into an Object for a Ref<T> field (deferred for "#...").
 std::string LoadObjectRef(const Json& v, LoadContext& ctx, std::type_index type,

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/core/Assets.h"
+#include "engine/core/LoaderLimits.h"
 #include "engine/core/LoaderDetail.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
@@ -24,6 +25,12 @@ std::string LoadError::Text() const {
     return text + ": " + what;
 }
 
+std::vector<std::string> LoadError::Lines() const {
+    std::vector<std::string> lines{Text()};
+    for (const LoadError& e : others) lines.push_back(e.Text());
+    return lines;
+}
+
 namespace {
 
 // A failed step: where in the file and what is wrong.
@@ -35,15 +42,24 @@ using Result = std::unique_ptr<Failure>;  // null when the step succeeded
 
 Result Fail(std::string path, std::string what) { return std::make_unique<Failure>(Failure{std::move(path), std::move(what)}); }
 
+// Set while --check-scenes walks the assets: every file built then lists all its out-of-range
+// values instead of stopping at the first.
+bool collectRanges = false;
+// Prefab files loading inside one another right now.
+int prefabNesting = 0;
+
 // One file being built: its ids, its deferred references and what it has made so far.
 struct FileBuild {
     std::string file;
     std::map<std::string, GameObject*> ids;
     LoadContext ctx;
     std::vector<GameObject*> roots;
+    std::vector<LoadContext::Problem> rangeProblems;
+    int depth = 0;  // levels of children below the root being built
 
     explicit FileBuild(std::string label) : file(std::move(label)) {
         ctx.file = file;
+        if (collectRanges) ctx.rangeProblems = &rangeProblems;
         ctx.findObject = [this](const std::string& ref, std::string& error) { return Resolve(ref, error); };
         ctx.loadAsset = [](const std::string& path, std::type_index type, std::string& error) {
             return Assets::Load(path, type, error);
@@ -80,41 +96,12 @@ struct FileBuild {
     }
 };
 
-bool ReadText(const std::string& file, std::string& text, std::string& why) {
-    std::error_code ec;
-    if (!fs::exists(file, ec)) {
-        why = "the file does not exist";
-        return false;
-    }
-    if (fs::is_directory(file, ec)) {
-        why = "is a folder, not a file";
-        return false;
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        why = "the file cannot be opened";
-        return false;
-    }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return true;
-}
-
-// Parses a file; malformed JSON reports its line and column.
-bool ReadJson(const std::string& file, Json& doc, LoadError& error) {
-    std::string text, why;
-    if (!ReadText(file, text, why)) {
-        error = {file, "", why};
-        return false;
-    }
-    try {
-        doc = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        if (size_t close = what.find("] "); what.starts_with("[json.exception") && close != std::string::npos)
-            what.erase(0, close + 2);
-        error = {file, "", "malformed JSON: " + what};
+// Parses a file within the size, depth and length limits; malformed JSON reports its line and
+// column.
+bool ReadJson(const std::string& file, Json& doc, LoadError& error, DataFile kind = DataFile::Scene) {
+    std::string text, path, why;
+    if (!ReadDataFile(file, kind, text, why) || !ParseDataJson(text, doc, path, why)) {
+        error = {file, path, why};
         return false;
     }
     return true;
@@ -235,10 +222,15 @@ Result BuildObject(const Json& o, const std::string& path, Transform* parent, Fi
 
 Result BuildChildren(GameObject* go, const Json& list, const std::string& path, FileBuild& b) {
     if (!list.is_array()) return Fail(path, detail::TypeMismatch("a list of objects", list));
+    if (b.depth >= DataLimits::kObjectDepth)
+        return Fail(path, "children are nested deeper than the limit of " + std::to_string(DataLimits::kObjectDepth) +
+                              " levels");
+    ++b.depth;
     for (size_t i = 0; i < list.size(); ++i) {
         GameObject* child = nullptr;
         if (auto r = BuildObject(list[i], path + "/" + std::to_string(i), go->transform(), b, child)) return r;
     }
+    --b.depth;
     return nullptr;
 }
 
@@ -340,6 +332,14 @@ Result BuildObject(const Json& o, const std::string& path, Transform* parent, Fi
     return nullptr;
 }
 
+// Out-of-range values listed while checking: the first is the file's error, the rest go along.
+Result RangeFailure(FileBuild& b, std::vector<LoadError>& others) {
+    if (b.rangeProblems.empty()) return nullptr;
+    for (size_t i = 1; i < b.rangeProblems.size(); ++i)
+        others.push_back({b.file, b.rangeProblems[i].path, b.rangeProblems[i].what});
+    return Fail(b.rangeProblems[0].path, b.rangeProblems[0].what);
+}
+
 Result RunFixups(FileBuild& b) {
     // Fixups may add fixups of their own (none do today); index loop keeps that safe.
     for (size_t i = 0; i < b.ctx.fixups.size(); ++i) {
@@ -406,7 +406,7 @@ std::vector<fs::path> JsonFilesUnder(const fs::path& dir) {
 Object* LoadDataAsset(const std::string& file, std::string& error) {
     Json doc;
     LoadError le;
-    if (!ReadJson(file, doc, le)) {
+    if (!ReadJson(file, doc, le, DataFile::Asset)) {
         error = le.Text();
         return nullptr;
     }
@@ -425,6 +425,8 @@ Object* LoadDataAsset(const std::string& file, std::string& error) {
     asset->name(fs::path(file).stem().string());
     LoadContext ctx;
     ctx.file = file;
+    std::vector<LoadContext::Problem> rangeProblems;
+    if (collectRanges) ctx.rangeProblems = &rangeProblems;
     ctx.findObject = [](const std::string&, std::string& err) -> GameObject* {
         err = "a data asset cannot refer to scene objects";
         return nullptr;
@@ -451,16 +453,40 @@ Object* LoadDataAsset(const std::string& file, std::string& error) {
             return nullptr;
         }
     }
+    if (!rangeProblems.empty()) {
+        error = file + ": " + rangeProblems[0].path + ": " + rangeProblems[0].what;
+        for (size_t i = 1; i < rangeProblems.size(); ++i)
+            error += "\n" + file + ": " + rangeProblems[i].path + ": " + rangeProblems[i].what;
+        return nullptr;
+    }
     return asset.release();
 }
 
 }  // namespace
 
+namespace {
+struct SceneFailures {
+    int count = 0;
+    std::string last;
+};
+SceneFailures& Failures() {
+    static SceneFailures f;
+    return f;
+}
+}  // namespace
+
 bool SceneLoader::LoadScene(const std::string& file, std::vector<GameObject*>& roots, LoadError& error) {
     Json doc;
-    if (!ReadJson(file, doc, error)) return false;
-    return LoadSceneJson(doc, file, roots, error);
+    bool ok = ReadJson(file, doc, error) && LoadSceneJson(doc, file, roots, error);
+    if (!ok) {
+        ++Failures().count;
+        Failures().last = error.Text();
+    }
+    return ok;
 }
+
+int SceneLoader::FailedSceneLoads() { return Failures().count; }
+const std::string& SceneLoader::LastSceneFailure() { return Failures().last; }
 
 bool SceneLoader::LoadSceneJson(const Json& doc, const std::string& fileLabel, std::vector<GameObject*>& roots,
                                 LoadError& error) {
@@ -488,10 +514,13 @@ bool SceneLoader::LoadSceneJson(const Json& doc, const std::string& fileLabel, s
                 }
             }
         }
+    std::vector<LoadError> others;
     if (!r) r = RunFixups(b);
+    if (!r) r = RangeFailure(b, others);
     if (r) {
         b.Discard();
         error = {fileLabel, r->path, r->what};
+        error.others = std::move(others);
         return false;
     }
     roots = b.roots;
@@ -499,15 +528,25 @@ bool SceneLoader::LoadSceneJson(const Json& doc, const std::string& fileLabel, s
 }
 
 GameObject* SceneLoader::LoadPrefab(const std::string& file, LoadError& error) {
+    if (prefabNesting >= DataLimits::kPrefabNesting) {
+        error = {file, "", "prefabs are nested inside one another deeper than the limit of " +
+                               std::to_string(DataLimits::kPrefabNesting)};
+        return nullptr;
+    }
     Json doc;
     if (!ReadJson(file, doc, error)) return nullptr;
     FileBuild b(file);
     GameObject* root = nullptr;
+    ++prefabNesting;
     Result r = BuildObject(doc, "", nullptr, b, root);
+    --prefabNesting;
+    std::vector<LoadError> others;
     if (!r) r = RunFixups(b);
+    if (!r) r = RangeFailure(b, others);
     if (r) {
         b.Discard();
         error = {file, r->path, r->what};
+        error.others = std::move(others);
         return nullptr;
     }
     World::Current().AssignScene(root, nullptr, true);
@@ -543,6 +582,10 @@ bool SceneLoader::LoadBuildList(const std::string& file, std::vector<std::string
         error = {file, "/scenes", it == doc.end() ? "the build list needs \"scenes\"" : detail::TypeMismatch("a list of scene names", *it)};
         return false;
     }
+    if (it->empty()) {
+        error = {file, "/scenes", "the build list has no scenes: it needs the start scene first"};
+        return false;
+    }
     std::vector<std::string> out;
     for (size_t i = 0; i < it->size(); ++i) {
         const Json& n = (*it)[i];
@@ -571,6 +614,7 @@ std::vector<std::string> SceneLoader::CheckAll(const std::string& assetsDir) {
     World& w = World::Current();
     std::string savedRoot = Assets::Root();
     Assets::Root(assetsDir);
+    collectRanges = true;
 
     fs::path scenes = fs::path(assetsDir) / "scenes";
     std::set<fs::path> checked;
@@ -578,7 +622,8 @@ std::vector<std::string> SceneLoader::CheckAll(const std::string& assetsDir) {
         if (!checked.insert(file.lexically_normal()).second) return;
         std::vector<GameObject*> roots;
         LoadError error;
-        if (!LoadScene(file.string(), roots, error)) problems.push_back(error.Text());
+        if (!LoadScene(file.string(), roots, error))
+            for (std::string& line : error.Lines()) problems.push_back(std::move(line));
         for (GameObject* root : roots) w.DestroyNow(root);
     };
 
@@ -596,9 +641,11 @@ std::vector<std::string> SceneLoader::CheckAll(const std::string& assetsDir) {
         LoadError perr;
         GameObject* prefab = LoadPrefab(file.string(), perr);
         if (prefab) w.DestroyNow(prefab);
-        else problems.push_back(perr.Text());
+        else
+            for (std::string& line : perr.Lines()) problems.push_back(std::move(line));
     }
 
+    collectRanges = false;
     Assets::Root(savedRoot);
     return problems;
 }

@@ -21,11 +21,20 @@
 namespace engine {
 
 struct LoadError {
+    LoadError() = default;
+    LoadError(std::string file_, std::string path_, std::string what_)
+        : file(std::move(file_)), path(std::move(path_)), what(std::move(what_)) {}
+
     std::string file;
     std::string path;  // JSON path, "/objects/3/components/1/_speed"
     std::string what;
+    /// Further problems of the same load, listed when --check-scenes collects every out-of-range
+    /// value (empty in play, where the first problem ends the load).
+    std::vector<LoadError> others;
     /// "<file>: <path>: <what>"
     std::string Text() const;
+    /// Text() and the others' texts.
+    std::vector<std::string> Lines() const;
 };
 
 class SceneLoader {
@@ -33,6 +42,10 @@ public:
     /// Builds a scene file's objects detached (no callbacks yet); false and `error` on failure,
     /// leaving nothing behind.
     static bool LoadScene(const std::string& file, std::vector<GameObject*>& roots, LoadError& error);
+    /// Scene files that failed to load since the program started, and the latest one's error:
+    /// the program ends a run whose level cannot load.
+    static int FailedSceneLoads();
+    static const std::string& LastSceneFailure();
     static bool LoadSceneJson(const Json& doc, const std::string& fileLabel, std::vector<GameObject*>& roots,
                               LoadError& error);
     /// A prefab file (one object, as in a scene) as a template tree that never gets callbacks.

@@ -9,6 +9,7 @@ struct LogState {
     std::vector<LogLine> lines;
     FILE* file = nullptr;
     bool echo = false;
+    bool suppressed = false;
 };
 
 LogState& State() {
@@ -20,6 +21,7 @@ constexpr size_t kMaxKept = 10000;
 
 void Write(LogLevel level, std::string_view text) {
     LogState& s = State();
+    if (s.suppressed) return;
     if (s.lines.size() >= kMaxKept) s.lines.erase(s.lines.begin(), s.lines.begin() + kMaxKept / 10);
     s.lines.push_back({level, std::string(text)});
     const char* tag = level == LogLevel::Info ? "INFO " : "ERROR ";
@@ -57,5 +59,6 @@ void Log::CloseFile() {
 }
 
 void Log::EchoToStderr(bool on) { State().echo = on; }
+void Log::Suppress(bool on) { State().suppressed = on; }
 
 }  // namespace engine

@@ -33,6 +33,8 @@ public:
     static void CloseFile();
     /// Mirror lines to stderr (on in the program, off in tests).
     static void EchoToStderr(bool on);
+    /// Drops every line while on: for a probe that would repeat a line already written.
+    static void Suppress(bool on);
 };
 
 }  // namespace engine

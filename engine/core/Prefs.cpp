@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <vector>
 #include <sstream>
 
+#include "engine/core/LoaderLimits.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -34,22 +36,15 @@ Store& S() {
 
 fs::path FilePath() { return fs::path(S().dataDir) / "prefs.json"; }
 
-// Reads prefs.json into `out`; false with `why` when the file exists but cannot be used.
-bool ReadFile(const fs::path& file, std::map<std::string, int>& out, std::string& why) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        why = std::strerror(errno);
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        why = "read failed";
-        return false;
-    }
-    nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
-    if (doc.is_discarded()) {
-        why = "not valid JSON";
+// Reads prefs.json into `out`; false with `why` when the file exists but cannot be used at all.
+// Keys that are not integers are named in `unreadable` and leave the others alone.
+bool ReadFile(const fs::path& file, std::map<std::string, int>& out, std::vector<std::string>& unreadable,
+              std::string& why) {
+    std::string text, path;
+    nlohmann::json doc;
+    if (!ReadDataFile(file.string(), DataFile::Settings, text, why)) return false;
+    if (!ParseDataJson(text, doc, path, why)) {
+        if (!path.empty()) why = path + ": " + why;
         return false;
     }
     if (!doc.is_object()) {
@@ -61,13 +56,22 @@ bool ReadFile(const fs::path& file, std::map<std::string, int>& out, std::string
         bool isInt = v.is_number_integer() &&
                      (v.is_number_unsigned() ? v.get<uint64_t>() <= static_cast<uint64_t>(INT_MAX)
                                              : v.get<int64_t>() >= INT_MIN && v.get<int64_t>() <= INT_MAX);
-        if (!isInt) {
-            why = "\"" + it.key() + "\" is not an integer";
-            return false;
-        }
-        out[it.key()] = static_cast<int>(v.get<int64_t>());
+        if (isInt) out[it.key()] = static_cast<int>(v.get<int64_t>());
+        else unreadable.push_back(it.key());
     }
     return true;
+}
+
+// Gives the file a second name, prefs.json.corrupt, or .corrupt.2, .3... when that is taken:
+// an earlier corrupt copy is never replaced. "" when no name could be given.
+std::string KeepCopy(const fs::path& file) {
+    for (int n = 1; n <= 10000; ++n) {
+        fs::path aside = file;
+        aside += n == 1 ? ".corrupt" : ".corrupt." + std::to_string(n);
+        if (::link(file.c_str(), aside.c_str()) == 0) return aside.filename().string();
+        if (errno != EEXIST) return {};
+    }
+    return {};
 }
 
 std::string Serialise(const std::map<std::string, int>& values) {
@@ -161,17 +165,33 @@ void PlayerPrefs::Open(const std::string& dataDir) {
     if (!fs::exists(file, ec)) return;
     std::string why;
     std::map<std::string, int> read;
-    if (ReadFile(file, read, why)) {
+    std::vector<std::string> unreadable;
+    if (ReadFile(file, read, unreadable, why)) {
         s.values = std::move(read);
+        if (unreadable.empty()) return;
+        // The readable keys stay; the whole old file is kept under a second name first, so the
+        // keys dropped from prefs.json are still on disk.
+        std::string names;
+        for (const std::string& key : unreadable) names += (names.empty() ? "\"" : ", \"") + key + "\"";
+        std::string aside = KeepCopy(file);
+        if (aside.empty()) {
+            Log::Error("prefs.json: not an integer: " + names + "; the file cannot be copied aside (" +
+                       std::strerror(errno) + "); it is left as it is");
+            s.dataDir.clear();  // writing would drop those keys: they stay on disk, play goes on in memory
+            return;
+        }
+        Log::Error("prefs.json: not an integer: " + names + "; the file is kept as " + aside +
+                   " and the other keys are read");
+        Save();
         return;
     }
-    fs::path aside = file;
-    aside += ".corrupt";
-    if (std::rename(file.c_str(), aside.c_str()) == 0) {
-        Log::Error("prefs.json is unreadable, moved aside to prefs.json.corrupt: " + why);
+    std::string aside = KeepCopy(file);
+    if (!aside.empty() && ::unlink(file.c_str()) == 0) {
+        Log::Error("prefs.json is unreadable, moved aside to " + aside + ": " + why);
     } else {
         Log::Error("prefs.json is unreadable and cannot be moved aside (" + std::string(std::strerror(errno)) +
                    "): " + why);
+        s.dataDir.clear();  // never write over the only copy of what was stored
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Persistent integer settings in prefs.json inside the data folder. Every write replaces the
-// file atomically (write, flush, rename) before returning; an unreadable file is moved aside to
-// prefs.json.corrupt with one error line and play goes on from the defaults.
+// file atomically (write, flush, rename) before returning. An unreadable file is moved aside to
+// prefs.json.corrupt (.corrupt.2, .3... when earlier ones are there; none is ever replaced) with
+// one error line and play goes on from the defaults; keys that are not integers leave the
+// readable ones alone, and the old file is kept aside the same way.
 #include <string>
 
 namespace engine {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <type_traits>
@@ -25,6 +26,8 @@ namespace engine {
 
 struct FieldInfo {
     std::string name;
+    /// The values a number field may hold, where it was declared with one.
+    std::optional<Range> range;
     /// Sets the field from data; returns "" or what is wrong ("expected a number").
     std::function<std::string(Object&, const Json&, LoadContext&)> load;
     /// Copies the field for Instantiate, pointing references inside the copied tree into the copy.
@@ -66,6 +69,9 @@ public:
     TypeBuilder& Base();
     template <class F, class C>
     TypeBuilder& Field(const std::string& name, F C::*member);
+    /// A number field (or vector or list of them) whose values must lie in `range`.
+    template <class F, class C>
+    TypeBuilder& Field(const std::string& name, F C::*member, Range range);
     /// A method action lists may call: void(), or void(one of int, float, bool, string, Object*).
     template <class C, class... A>
     TypeBuilder& Method(const std::string& name, void (C::*method)(A...));
@@ -123,6 +129,26 @@ template <class B>
 TypeBuilder<T>& TypeBuilder<T>::Base() {
     static_assert(std::is_base_of_v<B, T>);
     info_.base = Types::Find(std::type_index(typeid(B)));
+    return *this;
+}
+
+template <class T>
+template <class F, class C>
+TypeBuilder<T>& TypeBuilder<T>::Field(const std::string& name, F C::*member, Range range) {
+    static_assert(detail::RangeCheck<F>::supported, "a range bounds numbers, vectors and lists of them");
+    Field(name, member);
+    FieldInfo& field = *info_.fields.back();
+    field.range = range;
+    using Codec = FieldCodec<F>;
+    if constexpr (std::is_base_of_v<Object, T>) {
+        field.load = [member, range](Object& o, const Json& v, LoadContext& ctx) {
+            return detail::LoadInRange<F, Codec>(static_cast<T&>(o).*member, v, ctx, range);
+        };
+    } else {
+        StructFields<T>::members.back().load = [member, range](T& t, const Json& v, LoadContext& ctx) {
+            return detail::LoadInRange<F, Codec>(t.*member, v, ctx, range);
+        };
+    }
     return *this;
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -73,9 +74,11 @@ TEST_F(PrefsTest, ACrashBeforeTheRenameLeavesTheLastGoodFile) {
 }
 
 TEST_F(PrefsTest, AnUnreadableFileIsMovedAsideAndPlayStartsFromDefaults) {
-    const char* bad[] = {"{\"CurrentLevel\": 3", "[1, 2]", "{\"CurrentLevel\": \"three\"}", "{\"CurrentLevel\": 2.5}", ""};
-    for (const char* text : bad) {
-        SCOPED_TRACE(text);
+    const std::string deep = std::string(200, '[') + std::string(200, ']');
+    const std::string huge = "{\"CurrentLevel\": 3, \"Pad\": \"" + std::string(2 << 20, 'x') + "\"}";
+    const std::string bad[] = {"{\"CurrentLevel\": 3", "[1, 2]", "", deep, huge};
+    for (const std::string& text : bad) {
+        SCOPED_TRACE(text.substr(0, 40));
         Log::Clear();
         fs::remove(dir / "prefs.json.corrupt");
         Write("prefs.json", text);
@@ -89,6 +92,51 @@ TEST_F(PrefsTest, AnUnreadableFileIsMovedAsideAndPlayStartsFromDefaults) {
         EXPECT_EQ(ReadAll(file()), "{\"CurrentLevel\": 5}\n");
         PlayerPrefs::Close();
     }
+}
+
+TEST_F(PrefsTest, AKeyOfAnotherTypeLeavesTheReadableKeysAloneAndTheOldFileIsKept) {
+    const std::string cases[] = {"{\"CurrentLevel\": 4, \"Other\": \"x\"}", "{\"Other\": 2.5, \"CurrentLevel\": 4}",
+                                 "{\"CurrentLevel\": 4, \"Other\": 3000000000}"};
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        Log::Clear();
+        fs::remove(dir / "prefs.json.corrupt");
+        Write("prefs.json", text);
+        PlayerPrefs::Open(dir.string());
+        EXPECT_EQ(PlayerPrefs::GetInt("CurrentLevel"), 4) << "the readable key is kept";
+        EXPECT_FALSE(PlayerPrefs::HasKey("Other"));
+        EXPECT_EQ(Log::Errors("prefs.json: not an integer: \"Other\"; the file is kept as prefs.json.corrupt"), 1);
+        EXPECT_EQ(ReadAll(dir / "prefs.json.corrupt"), text) << "the key that could not be read is still on disk";
+        EXPECT_EQ(ReadAll(file()), "{\"CurrentLevel\": 4}\n") << "rewritten at once, so the next start reads it clean";
+        PlayerPrefs::Close();
+    }
+}
+
+TEST_F(PrefsTest, EveryCorruptFileIsKeptUnderItsOwnNumber) {
+    const std::string texts[] = {"first {", "second [", "third"};
+    for (const std::string& text : texts) {
+        Write("prefs.json", text);
+        PlayerPrefs::Open(dir.string());
+        PlayerPrefs::Close();
+    }
+    EXPECT_EQ(ReadAll(dir / "prefs.json.corrupt"), "first {");
+    EXPECT_EQ(ReadAll(dir / "prefs.json.corrupt.2"), "second [");
+    EXPECT_EQ(ReadAll(dir / "prefs.json.corrupt.3"), "third");
+    EXPECT_EQ(Log::Errors("moved aside to prefs.json.corrupt.3: "), 1);
+}
+
+TEST_F(PrefsTest, APrefsFileThatIsNotARegularFileIsNeverRead) {
+    fs::create_directories(file());  // a folder where the file should be
+    PlayerPrefs::Open(dir.string());
+    EXPECT_EQ(PlayerPrefs::GetInt("CurrentLevel", 1), 1);
+    EXPECT_EQ(Log::Errors("prefs.json is unreadable"), 1);
+    EXPECT_TRUE(fs::is_directory(file())) << "a folder is not moved or written over";
+    PlayerPrefs::Close();
+    fs::remove_all(file());
+    ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
+    Log::Clear();
+    PlayerPrefs::Open(dir.string());  // would block for ever if it opened the FIFO for reading
+    EXPECT_EQ(Log::Errors("is not a regular file"), 1);
 }
 
 TEST_F(PrefsTest, BeforeOpenKeysLiveInMemoryOnly) {
