@@ -28,7 +28,9 @@ void Time::fixedDeltaTime(float s) {
     World::Current().clock().fixedDeltaTime = s;
 }
 float Time::timeScale() { return World::Current().clock().timeScale; }
-void Time::timeScale(float s) { World::Current().clock().timeScale = std::max(0.0f, s); }
+void Time::timeScale(float s) {
+    World::Current().clock().timeScale = s > 0 ? std::min(s, kMaximumTimeScale) : 0.0f;
+}
 int Time::frameCount() { return World::Current().clock().frameCount; }
 
 int Application::targetFrameRate() { return World::Current().targetFrameRate; }

@@ -24,6 +24,11 @@ public:
     static int frameCount();
     /// Longest real frame the clocks take in one go (seconds); usually 1/3.
     static constexpr float kMaximumDeltaTime = 1.0f / 3.0f;
+    /// Physics steps one frame may run whatever the time scale; the game time beyond them is
+    /// dropped, so a huge scale slows the frame rate of physics instead of never ending a frame.
+    static constexpr int kMaximumFixedSteps = 50;
+    /// The largest time scale taken; larger ones (and infinity) are held to it, NaN reads as 0.
+    static constexpr float kMaximumTimeScale = 100.0f;
 };
 
 class Application {

@@ -439,6 +439,9 @@ void World::RunPendingStarts() {
 
 void World::RunFixedSteps() {
     const double step = clock_.fixedDeltaTime;
+    // Whatever the time scale asks for, a frame ends after a bounded number of steps.
+    if (clock_.fixedAccumulator > step * Time::kMaximumFixedSteps)
+        clock_.fixedAccumulator = step * Time::kMaximumFixedSteps;
     while (clock_.fixedAccumulator >= step - 1e-9) {
         clock_.fixedAccumulator -= step;
         clock_.fixedTime += step;

@@ -1,6 +1,7 @@
 #include "engine/render/ParticleSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -45,7 +46,9 @@ void ParticleSystem::Stop() { playing_ = false; }
 void ParticleSystem::Clear() { particles_.clear(); }
 
 void ParticleSystem::Emit(int n) {
-    for (int i = 0; i < n; ++i) EmitOne();
+    // Never more than there is room for: a burst of 2^31 ends at once.
+    int room = std::max(0, maxParticles - int(particles_.size()));
+    for (int i = 0, count = std::min(n, room); i < count; ++i) EmitOne();
 }
 
 void ParticleSystem::EmitOne() {
@@ -100,10 +103,14 @@ void ParticleSystem::Simulate(float dt) {
     float end = cycleTime_ + dt;
     for (; nextBurst_ < bursts.size() && bursts[nextBurst_].time <= std::min(end, duration); ++nextBurst_)
         Emit(bursts[nextBurst_].count);
+    // Whole particles of the debt are paid in one go, as many as there is room for; a huge
+    // rate in a float would never pay off one by one.
     emitDebt_ += rateOverTime * dt;
-    while (emitDebt_ >= 1) {
-        EmitOne();
-        emitDebt_ -= 1;
+    if (emitDebt_ >= 1) {
+        float whole = std::floor(emitDebt_);
+        float room = float(std::max(0, maxParticles - int(particles_.size())));
+        Emit(int(std::min(whole, room)));
+        emitDebt_ -= whole;
     }
     cycleTime_ = end;
     if (cycleTime_ >= duration) {

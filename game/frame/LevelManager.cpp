@@ -1,5 +1,7 @@
 #include "game/frame/LevelManager.h"
 
+#include <limits>
+
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Random.h"
@@ -38,10 +40,12 @@ void LevelManager::LoadLevel() {
 }
 
 void LevelManager::SaveProgress() {
+    // The level number stops at the largest one an int holds: the draw past the build list
+    // takes any number, and one more would wrap to a negative level.
     if (_level <= 0) {
-        ++_currentLevel;
+        if (_currentLevel < std::numeric_limits<int>::max()) ++_currentLevel;
         PlayerPrefs::SetInt(LevelKey, _currentLevel);
-    } else {
+    } else if (_currentTestLevel < std::numeric_limits<int>::max()) {
         ++_currentTestLevel;
     }
 }

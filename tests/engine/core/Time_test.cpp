@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/core/Input.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -66,6 +69,25 @@ TEST_F(TimeTest, ALongFrameIsClampedToAThirdOfASecond) {
     EXPECT_NEAR(Time::unscaledDeltaTime(), 1.0f / 3.0f, 1e-6f);
     EXPECT_NEAR(Time::time() - t0, 1.0f / 3.0f, 1e-5f);
     EXPECT_EQ(counter->steps - before, 16) << "the clamp bounds the physics steps of one frame";
+}
+
+TEST_F(TimeTest, NoTimeScaleMakesAFrameRunAwayWithPhysicsSteps) {
+    // A stored tuning value of 1e30 once asked for 10^31 steps in one frame.
+    for (float scale : {1e30f, std::numeric_limits<float>::infinity(), 250.0f}) {
+        Time::timeScale(scale);
+        EXPECT_EQ(Time::timeScale(), Time::kMaximumTimeScale) << scale;
+        int before = counter->steps;
+        tw.Step(3, 1.0 / 3);
+        EXPECT_LE(counter->steps - before, 3 * Time::kMaximumFixedSteps) << scale;
+        EXPECT_GE(counter->steps - before, 3) << "physics still runs";
+    }
+    Time::timeScale(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(Time::timeScale(), 0.0f) << "NaN stops game time instead of poisoning it";
+    int before = counter->steps;
+    tw.Step(10);
+    EXPECT_EQ(counter->steps, before);
+    EXPECT_TRUE(std::isfinite(Time::time()));
+    Time::timeScale(1);
 }
 
 TEST_F(TimeTest, WithNoInterfaceToTakeThemPointerEventsStillMoveThePointerInTheInputPhase) {
