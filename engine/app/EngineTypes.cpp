@@ -1,6 +1,7 @@
 #include "engine/app/EngineTypes.h"
 
 #include "engine/anim/AnimTypes.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Loader.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/render/RenderTypes.h"
@@ -14,6 +15,7 @@ void RegisterEngineTypes() {
     RegisterAnimTypes();
     RegisterRenderTypes();
     RegisterUiTypes();
+    RegisterAudioTypes();
 }
 
 }  // namespace engine

@@ -1,0 +1,116 @@
+#include "engine/audio/Audio.h"
+
+#include <cmath>
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/core/Assets.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+bool gMuted = false;
+
+AudioSystem* CurrentSystem() {
+    World* world = World::TryCurrent();
+    return world ? &world->System<AudioSystem>() : nullptr;
+}
+
+}  // namespace
+
+AudioSystem::AudioSystem() = default;
+
+AudioSystem::~AudioSystem() {
+    device_.reset();  // the card stops pulling before the mixer goes
+}
+
+bool AudioSystem::OpenDevice() {
+    if (device_) return true;
+    std::string error;
+    device_ = AudioDevice::Open(mixer_, error);
+    if (!device_) Log::Info("audio: no sound device (" + error + "), playing without sound");
+    return device_ != nullptr;
+}
+
+void AudioSystem::StartCapture() {
+    if (device_) {
+        Log::Error("audio: cannot capture while a sound device plays");
+        return;
+    }
+    capture_ = true;
+}
+
+VoiceId AudioSystem::Play(const std::string& clipPath, const SoundDef& def) {
+    if (World* world = World::TryCurrent(); world && def.minInterval > 0) {
+        const double now = world->clock().realtimeSinceStartup;
+        auto it = lastStart_.find(clipPath);
+        if (it != lastStart_.end() && now - it->second < def.minInterval - 1e-6) return 0;
+        lastStart_[clipPath] = now;
+    }
+    if (missing_.count(clipPath)) return 0;
+    std::string error;
+    auto* clip = dynamic_cast<AudioClip*>(Assets::Load(clipPath, typeid(AudioClip), error));
+    if (!clip) {
+        if (missing_.insert(clipPath).second) Log::Error("audio: " + clipPath + ": " + (error.empty() ? "no such clip" : error));
+        return 0;
+    }
+    VoiceDef voice;
+    voice.clip = clip->data();
+    voice.name = clipPath;
+    voice.volume = def.volume;
+    voice.pitch = def.pitch;
+    voice.clock = def.clock;
+    voice.loop = def.loop;
+    return mixer_.Play(voice);
+}
+
+void AudioSystem::Render() {
+    World& world = World::Current();
+    mixer_.SetTimeScale(world.clock().timeScale);
+    mixer_.SetMasterVolume(gMuted ? 0.0f : 1.0f);
+    if (device_) return;
+    owedFrames_ += world.clock().unscaledDeltaTime * mixer_.sampleRate();
+    const int frames = static_cast<int>(std::floor(owedFrames_ + 1e-6));
+    if (frames <= 0) return;
+    owedFrames_ -= frames;
+    if (!capture_) {
+        mixer_.Skip(frames);
+        return;
+    }
+    const size_t at = captured_.size();
+    captured_.resize(at + 2 * static_cast<size_t>(frames));
+    mixer_.Mix(captured_.data() + at, frames);
+}
+
+VoiceId Audio::Play(const std::string& clipPath, const SoundDef& def) {
+    if (gMuted) return 0;
+    AudioSystem* system = CurrentSystem();
+    return system ? system->Play(clipPath, def) : 0;
+}
+
+void Audio::Stop(VoiceId voice) {
+    if (World* world = World::TryCurrent())
+        if (auto* system = world->FindSystem<AudioSystem>()) system->mixer().Stop(voice);
+}
+
+void Audio::StopAll() {
+    if (World* world = World::TryCurrent())
+        if (auto* system = world->FindSystem<AudioSystem>()) system->mixer().StopAll();
+}
+
+bool Audio::IsPlaying(VoiceId voice) {
+    World* world = World::TryCurrent();
+    auto* system = world ? world->FindSystem<AudioSystem>() : nullptr;
+    return system && system->mixer().IsPlaying(voice);
+}
+
+void Audio::SetMuted(bool muted) {
+    gMuted = muted;
+    if (muted) StopAll();
+}
+
+bool Audio::muted() { return gMuted; }
+
+void RegisterAudioTypes() { Assets::RegisterLoader(typeid(AudioClip), {".wav"}, AudioClip::LoadFile); }
+
+}  // namespace engine
