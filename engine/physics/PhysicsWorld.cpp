@@ -72,13 +72,21 @@ struct SweepAll : btCollisionWorld::ConvexResultCallback {
     };
     Hit hits[8];
     int count = 0;
+    Vector3 motion{0, 0, 0};  // the sweeping body's move this step
+    float reach = 0;            // a move shorter than this relative to another cannot pass it
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        // Jointed bodies never meet in Bullet's step (the joint was made without collisions
+        // between them), so the sweep does not make them meet either.
         if (o == self || !o->getUserPointer() || (group > 0 && o->getUserIndex3() == group) ||
-            !PairWanted(self, o, *matrix))
+            !PairWanted(self, o, *matrix) || !self->checkCollideWith(o))
             return false;
         // Bullet's own sweep stops a solid body at solid colliders; triggers are ours to find.
-        return ((self->getUserIndex2() | o->getUserIndex2()) & kTrigger) != 0;
+        if (((self->getUserIndex2() | o->getUserIndex2()) & kTrigger) == 0) return false;
+        // Two bodies that moved together (the bones of one walking figure) cannot have passed
+        // through each other: only a fast move relative to the other one counts.
+        const Rigidbody* other = ColliderOf(o)->attachedRigidbody();
+        return !other || SqrMagnitude(motion - other->StepMotion()) > reach * reach;
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         if (count == 8) return 1;
@@ -955,6 +963,8 @@ void PhysicsWorld::SweepFastBodies() {
             sweep.self = me->object_;
             sweep.matrix = &collides_;
             sweep.group = rb->group_;
+            sweep.motion = motion;
+            sweep.reach = rb->ccdRadius_;
             dynamics_->convexSweepTest(static_cast<const btConvexShape*>(shape), from * local, to * local, sweep);
             for (int i = 0; i < sweep.count; ++i) {
                 Collider* other = ColliderOf(sweep.hits[i].object, sweep.hits[i].child);

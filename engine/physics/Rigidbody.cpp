@@ -33,6 +33,11 @@ Rigidbody::~Rigidbody() {
     if (world_) world_->RemoveBody(this);
 }
 
+Vector3 Rigidbody::StepMotion() const {
+    if (!body_) return Vector3(0);
+    return physics_detail::FromBt(body_->getWorldTransform().getOrigin()) - stepStart_;
+}
+
 btRigidBody& Rigidbody::Body() const {
     if (!body_) {
         btRigidBody::btRigidBodyConstructionInfo info(std::max(mass_, kMinMass), nullptr, &NoShape());

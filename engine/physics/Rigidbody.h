@@ -55,6 +55,8 @@ public:
     Vector3 position() const;
     Quaternion rotation() const;
     bool IsSleeping() const;
+    /// How far the centre of mass moved in the last physics step (world units).
+    Vector3 StepMotion() const;
     void WakeUp();
 
     Rigidbody();

@@ -306,6 +306,57 @@ TEST_F(ContactsTest, AKinematicBulletMovedByItsTransformDoesNotPassThroughABoneU
     EXPECT_EQ(log->Count("TriggerEnter", "Bone"), 1);
 }
 
+TEST_F(ContactsTest, ASweepMakesJointedBodiesMeetNoMoreThanBulletsStepDoes) {
+    // The flyer's path crosses the post between two of its stops. Bullet's own step never pairs
+    // jointed bodies, so a sweep must not either; without the joint the sweep finds the post.
+    for (bool jointed : {false, true}) {
+        GameObject* post = Object("Post", {0.75f, 1, 0});
+        Sphere(post, 0.05f, true);
+        Rigidbody* postBody = Body(post, 1, true);
+        GameObject* flyer = Object("Flyer", {0, 1, 0});
+        Sphere(flyer, 0.05f, true);
+        Body(flyer, 1, true);
+        if (jointed) flyer->AddComponent<CharacterJoint>()->connectedBody(postBody);
+        ContactLog* log = Log(flyer);
+        for (int i = 0; i < 4; ++i) {
+            Steps(1);
+            flyer->transform()->position(flyer->transform()->position() + Vector3(0.5f, 0, 0));
+        }
+        Steps(1);
+        EXPECT_EQ(log->Count("TriggerEnter", "Post"), jointed ? 0 : 1) << (jointed ? "jointed" : "free");
+        DestroyImmediate(flyer);
+        DestroyImmediate(post);
+        Steps(1);
+    }
+}
+
+TEST_F(ContactsTest, BodiesMovingTogetherDoNotSweepThroughEachOtherButStillThroughWhatStands) {
+    // Leader and follower fly in a line 0.3 apart at 25 units/s: the leader's path covers the
+    // follower's new place each step, yet they never pass each other. The thin wall they fly
+    // through is met by both.
+    GameObject* wall = Object("Wall", {1.2f, 1, 0});
+    Box(wall, {0.02f, 1, 1}, true);
+    struct Flyer {
+        GameObject* go;
+        ContactLog* log;
+    };
+    std::vector<Flyer> flyers;
+    for (auto [name, x] : {std::pair{"Leader", 0.0f}, std::pair{"Follower", -0.3f}}) {
+        GameObject* go = Object(name, {x, 1, 0});
+        Sphere(go, 0.05f, true);
+        Body(go, 1, true);
+        flyers.push_back({go, Log(go)});
+    }
+    for (int i = 0; i < 6; ++i) {
+        Steps(1);
+        for (Flyer& f : flyers) f.go->transform()->position(f.go->transform()->position() + Vector3(0.5f, 0, 0));
+    }
+    Steps(1);
+    EXPECT_EQ(flyers[0].log->Count("TriggerEnter", "Follower"), 0);
+    EXPECT_EQ(flyers[1].log->Count("TriggerEnter", "Leader"), 0);
+    for (Flyer& f : flyers) EXPECT_EQ(f.log->Count("TriggerEnter", "Wall"), 1) << f.go->name();
+}
+
 INSTANTIATE_TEST_SUITE_P(Physics, FastBodies,
                          ::testing::Values(FastCase{"trigger bullet, trigger bone", true, true, "TriggerEnter"},
                                            FastCase{"solid bullet, trigger bone", false, true, "TriggerEnter"},
