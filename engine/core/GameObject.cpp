@@ -83,11 +83,27 @@ void Component::StopAllCoroutines() { World::Current().StopRoutinesOf(this); }
 // --- Transform -----------------------------------------------------------------------------
 
 Matrix4x4 Transform::localToWorldMatrix() const {
-    Matrix4x4 local = TRS(localPosition_, localRotation_, localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+    if (stale_ & kMatrixStale) {
+        Matrix4x4 local = TRS(localPosition_, localRotation_, localScale_);
+        world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+        stale_ &= ~kMatrixStale;
+    }
+    return world_;
 }
 
-Matrix4x4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Matrix4x4 Transform::worldToLocalMatrix() const {
+    if (stale_ & kInverseStale) {
+        inverseWorld_ = glm::inverse(localToWorldMatrix());
+        stale_ &= ~kInverseStale;
+    }
+    return inverseWorld_;
+}
+
+void Transform::Invalidate() {
+    stale_ = kAllStale;
+    for (Transform* child : children_)
+        if (child->stale_ != kAllStale) child->Invalidate();
+}
 
 Vector3 Transform::position() const {
     return parent_ ? MultiplyPoint(parent_->localToWorldMatrix(), localPosition_) : localPosition_;
@@ -99,7 +115,11 @@ void Transform::position(const Vector3& p) {
 }
 
 Quaternion Transform::rotation() const {
-    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+    if (stale_ & kRotationStale) {
+        worldRotation_ = parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+        stale_ &= ~kRotationStale;
+    }
+    return worldRotation_;
 }
 
 void Transform::rotation(const Quaternion& q) {
@@ -107,7 +127,13 @@ void Transform::rotation(const Quaternion& q) {
     Changed();
 }
 
-Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+Vector3 Transform::lossyScale() const {
+    if (stale_ & kScaleStale) {
+        worldScale_ = parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+        stale_ &= ~kScaleStale;
+    }
+    return worldScale_;
+}
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
     position(p);
@@ -169,6 +195,7 @@ void Transform::SetParent(Transform* p, bool keepWorld) {
         world->RemoveRoot(go);
     }
     parent_ = p;
+    Invalidate();
     CountWatchers(watched);
     if (p) {
         p->children_.push_back(this);

@@ -284,9 +284,15 @@ public:
 private:
     friend class GameObject;
     friend class World;
+    // Cached world values, each recomputed on first use after this node or one above it moved.
+    enum : uint8_t { kMatrixStale = 1, kInverseStale = 2, kRotationStale = 4, kScaleStale = 8, kAllStale = 15 };
     void Changed() {
+        if (stale_ != kAllStale) Invalidate();
         if (watchedBelow_ > 0) ListMoved();
     }
+    /// Marks the cached world values of this node and of every node below it stale. A node whose
+    /// values are all stale has all of its descendants' stale too, so the walk stops there.
+    void Invalidate();
     /// Lists the watched nodes here and below.
     void ListMoved();
     /// Adds `n` watchers to the counts of this node and every node above it.
@@ -297,6 +303,11 @@ private:
     Vector3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    mutable Matrix4x4 world_{1.0f};
+    mutable Matrix4x4 inverseWorld_{1.0f};
+    mutable Quaternion worldRotation_{1, 0, 0, 0};
+    mutable Vector3 worldScale_{1, 1, 1};
+    mutable uint8_t stale_ = kAllStale;
     int watchers_ = 0;      // Watch calls on this node not yet undone
     int watchedBelow_ = 0;  // watchers of this node and of every node below it
     bool listed_ = false;   // in the moved list

@@ -239,6 +239,7 @@ void World::Adopt(GameObject* root, SceneData& scene, Transform* parent, const V
     AssignScene(root, &scene, false);
     if (parent) {
         root->transform()->parent_ = parent;
+        root->transform()->Invalidate();
         parent->children_.push_back(root->transform());
     } else {
         AddRoot(root, &scene);

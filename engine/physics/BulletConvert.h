@@ -28,16 +28,10 @@ struct Pose {
     int depth = 0;
 };
 
-/// The node's world pose (the same values Transform::position/rotation/lossyScale give).
+/// The node's world pose as the transform caches it, and its depth in the hierarchy.
 inline Pose WorldPose(const Transform* t) {
-    Pose p{t->localPosition(), t->localRotation(), t->localScale(), 0};
-    for (const Transform* up = t->parent(); up; up = up->parent()) {
-        p.position = up->localPosition() + up->localRotation() * (up->localScale() * p.position);
-        p.rotation = up->localRotation() * p.rotation;
-        p.scale = up->localScale() * p.scale;
-        ++p.depth;
-    }
-    p.rotation = glm::normalize(p.rotation);
+    Pose p{t->position(), t->rotation(), t->lossyScale(), 0};
+    for (const Transform* up = t->parent(); up; up = up->parent()) ++p.depth;
     return p;
 }
 
