@@ -100,6 +100,27 @@ struct SweepAll : btCollisionWorld::ConvexResultCallback {
     }
 };
 
+/// Hands the sweep every object whose bounds meet the box around the swept shape; the narrow
+/// test is Bullet's own, as in its convexSweepTest (whose ray through the tree costs more).
+struct SweepCandidates : btBroadphaseAabbCallback {
+    SweepAll* sweep = nullptr;
+    const btConvexShape* shape = nullptr;
+    btTransform from, to;
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (sweep->needsCollision(const_cast<btBroadphaseProxy*>(proxy)))
+            btCollisionWorld::objectQuerySingle(shape, from, to, o, o->getCollisionShape(), o->getWorldTransform(),
+                                                *sweep, 0);
+        return true;
+    }
+};
+
+/// Half the depth of a convex shape along the unit world direction `u` (margin included).
+float HalfDepthAlong(const btConvexShape& shape, const btMatrix3x3& basis, const btVector3& u) {
+    btVector3 local = u * basis;  // the direction in the shape's frame
+    return 0.5f * (shape.localGetSupportingVertex(local).dot(local) - shape.localGetSupportingVertex(-local).dot(local));
+}
+
 bool IsController(const Collider* c) { return dynamic_cast<const CharacterController*>(c) != nullptr; }
 
 /// The angular limits of a joint take back their error gently (see kJointLimitErp).
@@ -950,8 +971,10 @@ void PhysicsWorld::SweepFastBodies() {
         // Moves shorter than half its size cannot skip anything; much longer ones are teleports.
         float moved2 = SqrMagnitude(motion);
         if (moved2 <= rb->ccdRadius_ * rb->ccdRadius_ || moved2 > kLongestSweep * kLongestSweep) continue;
-        // A body that moved more than its own half size this step may have skipped over thin
-        // colliders: sweep each of its shapes along the step and count what they passed as touched.
+        const float moved = std::sqrt(moved2);
+        const btVector3 direction = ToBt(motion / moved);
+        // A part that moved more than half its own depth along the move may have skipped over thin
+        // colliders: it is swept along the step, and what it passed counts as touched.
         btTransform from(body.getWorldTransform().getRotation(), ToBt(rb->stepStart_));
         const btTransform& to = body.getWorldTransform();
         for (Collider* me : rb->owned_) {
@@ -959,13 +982,26 @@ void PhysicsWorld::SweepFastBodies() {
             if (!shape->isConvex() || !me->object_) continue;
             btTransform local = btTransform::getIdentity();
             if (rb->compoundInUse_) local = PartTransform(me->relPosition_, me->relRotation_, me->offset_, rb->centre_);
+            const auto* convex = static_cast<const btConvexShape*>(shape);
+            const float reach = HalfDepthAlong(*convex, (to * local).getBasis(), direction);
+            if (moved <= reach) continue;
             SweepAll sweep;
             sweep.self = me->object_;
             sweep.matrix = &collides_;
             sweep.group = rb->group_;
             sweep.motion = motion;
-            sweep.reach = rb->ccdRadius_;
-            dynamics_->convexSweepTest(static_cast<const btConvexShape*>(shape), from * local, to * local, sweep);
+            sweep.reach = reach;
+            SweepCandidates candidates;
+            candidates.sweep = &sweep;
+            candidates.shape = convex;
+            candidates.from = from * local;
+            candidates.to = to * local;
+            btVector3 lo, hi, lo2, hi2;
+            convex->getAabb(candidates.from, lo, hi);
+            convex->getAabb(candidates.to, lo2, hi2);
+            lo.setMin(lo2);
+            hi.setMax(hi2);
+            dynamics_->getBroadphase()->aabbTest(lo, hi, candidates);
             for (int i = 0; i < sweep.count; ++i) {
                 Collider* other = ColliderOf(sweep.hits[i].object, sweep.hits[i].child);
                 if (!other) continue;
