@@ -18,6 +18,7 @@
 #include "game/route/RouteTypes.h"
 #include "game/scenery/Traffic.h"
 #include "game/ui/UiGameTypes.h"
+#include "game/weapons/WeaponsManager.h"
 
 namespace game {
 
@@ -37,6 +38,7 @@ void RegisterGameTypes() {
     RegisterPlayerTypes();
     RegisterHandTypes();
     RegisterFightControlTypes();
+    RegisterWeaponTypes();
     RegisterFightWaypointTypes();
     RegisterTrafficTypes();
 }

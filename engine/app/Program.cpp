@@ -1,6 +1,12 @@
 #include "engine/app/Program.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,10 +24,12 @@
 #include "engine/core/Assets.h"
 #include "engine/core/Input.h"
 #include "engine/core/Loader.h"
+#include "engine/core/LoaderLimits.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/services/Publisher.h"
 
 namespace engine {
@@ -47,13 +55,49 @@ std::string FindAssets(const char* argv0, const std::string& sourceAssets) {
     return "assets";
 }
 
-bool ReadFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
+// An output named on the command line is tried at start, so a run never plays to its end only
+// to fail to write it. A file made by the try is taken away again.
+bool CheckOutput(const std::string& flag, const std::string& path, std::string& error) {
+    if (path.empty()) return true;
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        error = flag + " " + path + ": is a folder, not a file";
+        return false;
+    }
+    bool existed = fs::exists(fs::symlink_status(path, ec));
+    // Non-blocking: a FIFO without a reader is refused instead of waited on.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = flag + " " + path + ": cannot be written: " + std::strerror(errno);
+        return false;
+    }
+    struct stat st{};
+    bool fifo = ::fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+    ::close(fd);
+    if (!existed) ::unlink(path.c_str());
+    if (fifo) {
+        error = flag + " " + path + ": is not a regular file";
+        return false;
+    }
     return true;
+}
+
+// assets/physics.json, checked the same way by the run and by --check-scenes: "" when it is
+// good or absent, else "<file>: <what>" (malformed JSON with its line and column).
+std::string CheckPhysicsSettings(const std::string& assets) {
+    std::string file = (fs::path(assets) / "physics.json").string();
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return {};
+    std::string text, path, why;
+    nlohmann::json doc;
+    if (!ReadDataFile(file, DataFile::Settings, text, why) || !ParseDataJson(text, doc, path, why))
+        return file + ": " + (path.empty() ? "" : path + ": ") + why;
+    // The probe reads the file too when it is made; its own line would only repeat ours.
+    Log::Suppress(true);
+    auto probe = std::make_unique<PhysicsWorld>();
+    Log::Suppress(false);
+    why = probe->LoadSettings(text);
+    return why.empty() ? std::string() : file + ": " + why;
 }
 
 bool WriteReport(const std::string& path, World& world, std::string& error) {
@@ -65,6 +109,7 @@ bool WriteReport(const std::string& path, World& world, std::string& error) {
     r["game_time"] = world.clock().time;
     r["result"] = RunState::result();
     r["level_id"] = RunState::levelId();
+    if (!RunState::error().empty()) r["error"] = RunState::error();
     std::ofstream out(path);
     if (!out) {
         error = "cannot write the report " + path;
@@ -102,12 +147,17 @@ private:
 class Run {
 public:
     Run(const ProgramOptions& o, World& w, TapScript& taps, Display* display)
-        : o_(o), world_(w), taps_(taps), display_(display) {}
+        : o_(o), world_(w), taps_(taps), display_(display), failedLoads_(SceneLoader::FailedSceneLoads()) {}
 
     /// True while the run should go on after the frame just played.
     bool GoOn() const {
         double now = world_.clock().unscaledTime;
         if (world_.quitRequested) return false;
+        // A level that cannot load would leave the game where it was for ever.
+        if (SceneLoader::FailedSceneLoads() != failedLoads_) {
+            RunState::FailLoad(SceneLoader::LastSceneFailure());
+            return false;
+        }
         if (o_.seconds && now >= *o_.seconds - 1e-9) return false;
         if (o_.untilFinished && RunState::finished() && now >= RunState::finishedAt() + 1.0 - 1e-9) return false;
         return true;
@@ -146,10 +196,12 @@ private:
     World& world_;
     TapScript& taps_;
     Display* display_;
+    int failedLoads_;
 };
 
 int CheckScenes(const std::string& assets) {
     std::vector<std::string> problems = SceneLoader::CheckAll(assets);
+    if (std::string physics = CheckPhysicsSettings(assets); !physics.empty()) problems.push_back(physics);
     for (const std::string& p : problems) std::printf("%s\n", p.c_str());
     if (problems.empty()) std::printf("every scene and prefab loads\n");
     return problems.empty() ? 0 : 2;
@@ -166,6 +218,13 @@ int RunChecked(int argc, char** argv, const ProgramConfig& config) {
         std::printf("%s", HelpText().c_str());
         return 0;
     }
+    for (const auto& [flag, path] : {std::pair<const char*, const std::string&>{"--report", o.reportFile},
+                                     {"--screenshot", o.screenshotFile}}) {
+        if (!CheckOutput(flag, path, error)) {
+            std::fprintf(stderr, "tetherline: %s\n", error.c_str());
+            return 2;
+        }
+    }
     Log::EchoToStderr(true);
     if (!o.logFile.empty() && !Log::OpenFile(o.logFile)) {
         std::fprintf(stderr, "tetherline: cannot write the log file %s\n", o.logFile.c_str());
@@ -177,12 +236,16 @@ int RunChecked(int argc, char** argv, const ProgramConfig& config) {
     std::string assets = o.assetsDir.empty() ? FindAssets(argv[0], config.sourceAssets) : o.assetsDir;
     Assets::Root(assets);
     if (o.checkScenes) return CheckScenes(assets);
+    if (std::string physics = CheckPhysicsSettings(assets); !physics.empty()) {
+        Log::Error(physics);
+        return 2;
+    }
 
     std::vector<ScriptedTap> taps;
     if (!o.tapsFile.empty()) {
-        std::string text;
-        if (!ReadFile(o.tapsFile, text)) {
-            std::fprintf(stderr, "tetherline: taps %s: cannot read the file\n", o.tapsFile.c_str());
+        std::string text, why;
+        if (!ReadDataFile(o.tapsFile, DataFile::Taps, text, why)) {
+            std::fprintf(stderr, "tetherline: taps %s: %s\n", o.tapsFile.c_str(), why.c_str());
             return 2;
         }
         if (!ParseTaps(o.tapsFile, text, taps, error)) {
@@ -240,6 +303,10 @@ int RunChecked(int argc, char** argv, const ProgramConfig& config) {
         Run run(o, world, script, display.get());
         if (o.headless) run.Headless();
         else run.Windowed();
+        if (RunState::result() == "error") {
+            std::fprintf(stderr, "tetherline: a scene did not load during play (see the error above)\n");
+            code = 1;
+        }
 
         if (!o.screenshotFile.empty() && display && !display->WritePng(o.screenshotFile, error)) {
             Log::Error("screenshot: " + error);

@@ -8,7 +8,10 @@
 #include "game/frame/FlySettings.h"
 #include "game/frame/Handlers.h"
 #include "game/frame/TimeScaler.h"
+#include "game/grapple/Hand.h"
 #include "game/player/Player.h"
+#include "game/weapons/Weapon.h"
+#include "game/weapons/WeaponsManager.h"
 
 namespace game {
 
@@ -83,10 +86,14 @@ void FightPoint::Start() {
     _type = WaypointType::FightPoint;
     _lastPoint = _firstPoint = transform();
     Init();
-    if (_weaponOnPoint != WeaponType::None)
-        Log::Error(gameObject()->transform()->Path() +
-                   ": FightPoint gives a weapon, but the game has no weapons yet; "
-                   "the fight goes on without it");
+    if (_weaponOnPoint == WeaponType::None) return;
+    if (!WeaponsManager::Instance) {
+        Log::Error(gameObject()->transform()->Path() + ": FightPoint gives a weapon, but the scene has no WeaponsManager");
+        return;
+    }
+    _weapon = WeaponsManager::Instance->GetWeapon(_weaponOnPoint);
+    if (_weapon && _weaponTransform)
+        _weapon->transform()->SetPositionAndRotation(_weaponTransform->position(), _weaponTransform->rotation());
 }
 
 void FightPoint::OnDestroy() {
@@ -97,7 +104,15 @@ void FightPoint::OnDestroy() {
 void FightPoint::StartWay() {
     Waypoint::StartWay();
     FIghtHandlers::StartFight(this);
-    // The weapon hand-over (the weapon into the player's hand, then its shots) joins here.
+    if (_weaponOnPoint != WeaponType::None && _weapon) {
+        Player* player = General::Instance ? General::Instance->Player() : nullptr;
+        if (Hand* hand = player ? player->Hand() : nullptr) {
+            hand->Connect(_weapon.get());
+            _weapon->Init(hand, _bulletsCount);
+        } else {
+            Log::Error(gameObject()->transform()->Path() + ": FightPoint has no player's hand to give its weapon to");
+        }
+    }
     // A copy: an enemy may die while it is set off, which changes the list.
     const std::vector<Ref<Enemy>> enemies = _enemies;
     for (const Ref<Enemy>& enemy : enemies)
@@ -137,6 +152,7 @@ void RegisterFightWaypointTypes() {
         .Field("_weaponOnPoint", &FightPoint::_weaponOnPoint)
         .Field("_bulletsCount", &FightPoint::_bulletsCount)
         .Field("_weaponTransform", &FightPoint::_weaponTransform)
+        .Field("_weapon", &FightPoint::_weapon)
         .Field("_ended", &FightPoint::_ended);
 }
 

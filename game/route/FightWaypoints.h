@@ -53,7 +53,8 @@ public:
 
     Vector3 GetWayTransform(float speed) override;
     Vector3 GetLookTransform() override;
-    /// StartWaypoinEvent, StartFight, the weapon into the hand, then every enemy set off in order.
+    /// StartWaypoinEvent, StartFight, the weapon into the hand (armed with `_bulletsCount`), then
+    /// every enemy set off in order.
     void StartWay() override;
 
     void Start() override;
@@ -64,7 +65,7 @@ public:
     WeaponType _weaponOnPoint = WeaponType::None;  // set in the scene
     int _bulletsCount = 1;                         // shots of that weapon
     Ref<Transform> _weaponTransform;               // where the weapon waits until the point starts
-    Ref<Weapon> _weapon;                           // made for this point at start; none until the game has weapons
+    Ref<Weapon> _weapon;                           // made for this point at start
     bool _ended = false;
 
 private:

@@ -257,8 +257,10 @@ def left_arm():
     sleeve, palm = model["children"]
     model["children"] = [{"name": "Arm", "id": "leftArmModel",
                           "components": [{"type": "Animator", "controller": "animators/PlayerArmModel"}],
-                          "children": [sleeve, palm,
-                                       {"name": "InHand", "id": "inHand", "transform": {"position": [0, 0.02, 0.06]}}]}]
+                          "children": [sleeve, palm]}]
+    # Where a weapon holds itself: beside the model, not under it, since the arm model drops out of
+    # view ("Hide") to make room for the weapon's own.
+    left["children"].append({"name": "InHand", "id": "inHand", "transform": {"position": [0.02, 0.02, 0.06]}})
     left["components"].append(
         {"type": "Hand", "_meshAnimator": "#leftArmModel", "_playerFightController": "#player", "_hook": "#hook",
          "_figtRotation": [-20, 18, 0], "_inHandTransform": "#inHand", "_ignorRaycast": FIGHT_RAY_IGNORES})
