@@ -66,9 +66,11 @@ Object* LoadChecked(const std::string& path, std::type_index type, std::string& 
         return nullptr;
     }
     std::string file;
+    bool leaves = false;
     for (const std::string& ext : loader->extensions) {
         std::string candidate = Assets::FileFor(path.ends_with(ext) ? path : path + ext);
         std::error_code ec;
+        leaves = leaves || candidate.empty();
         if (!candidate.empty() && fs::is_regular_file(candidate, ec)) {
             file = candidate;
             break;
@@ -76,8 +78,7 @@ Object* LoadChecked(const std::string& path, std::type_index type, std::string& 
     }
     if (file.empty()) {
         outcome = Outcome::Missing;
-        error = Assets::FileFor(path).empty() ? "the asset path \"" + path + "\" leaves the assets folder"
-                                              : "no asset \"" + path + "\" in " + s.root;
+        error = leaves ? "the asset path \"" + path + "\" leaves the assets folder" : "no asset \"" + path + "\" in " + s.root;
         return nullptr;
     }
     const TypeInfo* wanted = Types::Find(type);

@@ -110,9 +110,9 @@ std::string Range::Text() const {
 
 namespace detail {
 
-std::string OutOfRange(double v, const Range& r) {
+std::string OutOfRange(double v, const Json& written, const Range& r) {
     if (std::isfinite(v) && r.Holds(v)) return {};
-    return Number(v) + " is out of range " + r.Text();
+    return (written.is_number() ? written.dump() : Number(v)) + " is out of range " + r.Text();
 }
 
 std::string TypeMismatch(const char* expected, const Json& v) {

@@ -90,8 +90,9 @@ struct StructFields {
 };
 
 namespace detail {
-/// "" when `v` is inside `r`, else what is wrong ("1e+30 is out of range 0..100").
-std::string OutOfRange(double v, const Range& r);
+/// "" when `v` is inside `r`, else what is wrong, naming the value as the file wrote it
+/// (`written`): "1e+30 is out of range 0..10".
+std::string OutOfRange(double v, const Json& written, const Range& r);
 
 template <class F>
 struct RangeCheck {
@@ -101,32 +102,40 @@ template <class F>
     requires std::is_arithmetic_v<F>
 struct RangeCheck<F> {
     static constexpr bool supported = true;
-    static std::string Check(const F& v, const Range& r) { return OutOfRange(static_cast<double>(v), r); }
+    static std::string Check(const F& v, const Json& written, const Range& r) {
+        return OutOfRange(static_cast<double>(v), written, r);
+    }
 };
 template <>
 struct RangeCheck<Vector2> {
     static constexpr bool supported = true;
-    static std::string Check(const Vector2& v, const Range& r) {
+    static std::string Check(const Vector2& v, const Json& written, const Range& r) {
         for (int i = 0; i < 2; ++i)
-            if (std::string e = OutOfRange(v[i], r); !e.empty()) return "item " + std::to_string(i) + ": " + e;
+            if (std::string e = OutOfRange(v[i], written.is_array() && written.size() > size_t(i) ? written[i] : Json(), r);
+                !e.empty())
+                return "item " + std::to_string(i) + ": " + e;
         return {};
     }
 };
 template <>
 struct RangeCheck<Vector3> {
     static constexpr bool supported = true;
-    static std::string Check(const Vector3& v, const Range& r) {
+    static std::string Check(const Vector3& v, const Json& written, const Range& r) {
         for (int i = 0; i < 3; ++i)
-            if (std::string e = OutOfRange(v[i], r); !e.empty()) return "item " + std::to_string(i) + ": " + e;
+            if (std::string e = OutOfRange(v[i], written.is_array() && written.size() > size_t(i) ? written[i] : Json(), r);
+                !e.empty())
+                return "item " + std::to_string(i) + ": " + e;
         return {};
     }
 };
 template <class F>
 struct RangeCheck<std::vector<F>> {
     static constexpr bool supported = RangeCheck<F>::supported;
-    static std::string Check(const std::vector<F>& v, const Range& r) {
-        for (size_t i = 0; i < v.size(); ++i)
-            if (std::string e = RangeCheck<F>::Check(v[i], r); !e.empty()) return "item " + std::to_string(i) + ": " + e;
+    static std::string Check(const std::vector<F>& v, const Json& written, const Range& r) {
+        for (size_t i = 0; i < v.size(); ++i) {
+            const Json item = written.is_array() && written.size() > i ? written[i] : Json();
+            if (std::string e = RangeCheck<F>::Check(v[i], item, r); !e.empty()) return "item " + std::to_string(i) + ": " + e;
+        }
         return {};
     }
 };
@@ -137,7 +146,7 @@ template <class F, class Codec>
 std::string LoadInRange(F& out, const Json& v, LoadContext& ctx, const Range& range) {
     std::string err = Codec::Load(out, v, ctx);
     if (!err.empty()) return err;
-    err = RangeCheck<F>::Check(out, range);
+    err = RangeCheck<F>::Check(out, v, range);
     if (err.empty() || !ctx.rangeProblems) return err;
     ctx.rangeProblems->push_back({ctx.path, err});
     return {};

@@ -125,12 +125,26 @@ Result Read(F& out, const Json& v, const std::string& path, LoadContext& ctx) {
     return nullptr;
 }
 
+// Positions stay where floats still tell points apart; a scale of 0 or below has no inverse and
+// turns colliders inside out.
+constexpr Range kPositionRange = Range::Between(-1e6, 1e6);
+constexpr Range kScaleRange = Range::Above(0, 1e5);
+
+Result InRange(const Vector3& v, const Json& written, const Range& range, const std::string& path, LoadContext& ctx) {
+    std::string err = detail::RangeCheck<Vector3>::Check(v, written, range);
+    if (err.empty()) return nullptr;
+    if (!ctx.rangeProblems) return Fail(path, err);
+    ctx.rangeProblems->push_back({path, err});
+    return nullptr;
+}
+
 Result ApplyTransform(Transform* t, const Json& v, const std::string& path, LoadContext& ctx) {
     if (!v.is_object()) return Fail(path, detail::TypeMismatch("an object", v));
     if (auto r = CheckKeys(v, path, {"position", "rotation", "scale"})) return r;
     if (auto it = v.find("position"); it != v.end()) {
         Vector3 p;
         if (auto r = Read(p, *it, path + "/position", ctx)) return r;
+        if (auto r = InRange(p, *it, kPositionRange, path + "/position", ctx)) return r;
         t->localPosition(p);
     }
     if (auto it = v.find("rotation"); it != v.end()) {
@@ -141,6 +155,7 @@ Result ApplyTransform(Transform* t, const Json& v, const std::string& path, Load
     if (auto it = v.find("scale"); it != v.end()) {
         Vector3 s;
         if (auto r = Read(s, *it, path + "/scale", ctx)) return r;
+        if (auto r = InRange(s, *it, kScaleRange, path + "/scale", ctx)) return r;
         t->localScale(s);
     }
     return nullptr;
@@ -270,7 +285,17 @@ Result BuildInstance(const Json& o, const std::string& path, Transform* parent, 
     if (!ref.is_string()) return Fail(path + "/prefab", detail::TypeMismatch("a prefab path", ref));
     std::string error;
     auto* prefab = dynamic_cast<GameObject*>(Assets::Load(ref.get<std::string>(), std::type_index(typeid(GameObject)), error));
-    if (!prefab) return Fail(path + "/prefab", error.empty() ? "no prefab \"" + ref.get<std::string>() + "\"" : error);
+    if (!prefab) {
+        std::string what = error.empty() ? "no prefab \"" + ref.get<std::string>() + "\"" : error;
+        if (!b.ctx.rangeProblems) return Fail(path + "/prefab", what);
+        // Checking: the broken prefab is listed and an empty object stands in for it, so the
+        // rest of the file is still looked at.
+        b.ctx.rangeProblems->push_back({path + "/prefab", what});
+        out = GameObject::CreateDetached("GameObject");
+        if (parent) out->transform()->SetParent(parent, false);
+        else b.roots.push_back(out);
+        return nullptr;
+    }
     GameObject* go = SceneLoader::CloneTree(prefab);
     if (!go) return Fail(path + "/prefab", "the prefab \"" + ref.get<std::string>() + "\" cannot be copied");
     if (parent) go->transform()->SetParent(parent, false);
@@ -332,12 +357,17 @@ Result BuildObject(const Json& o, const std::string& path, Transform* parent, Fi
     return nullptr;
 }
 
-// Out-of-range values listed while checking: the first is the file's error, the rest go along.
-Result RangeFailure(FileBuild& b, std::vector<LoadError>& others) {
-    if (b.rangeProblems.empty()) return nullptr;
-    for (size_t i = 1; i < b.rangeProblems.size(); ++i)
+// What a check listed on its way through the file goes along with the failure that stopped it,
+// or, when nothing stopped it, the first listed problem is the file's error.
+Result WithListed(FileBuild& b, Result r, std::vector<LoadError>& others) {
+    size_t first = 0;
+    if (!r && !b.rangeProblems.empty()) {
+        r = Fail(b.rangeProblems[0].path, b.rangeProblems[0].what);
+        first = 1;
+    }
+    for (size_t i = first; i < b.rangeProblems.size(); ++i)
         others.push_back({b.file, b.rangeProblems[i].path, b.rangeProblems[i].what});
-    return Fail(b.rangeProblems[0].path, b.rangeProblems[0].what);
+    return r;
 }
 
 Result RunFixups(FileBuild& b) {
@@ -516,7 +546,7 @@ bool SceneLoader::LoadSceneJson(const Json& doc, const std::string& fileLabel, s
         }
     std::vector<LoadError> others;
     if (!r) r = RunFixups(b);
-    if (!r) r = RangeFailure(b, others);
+    r = WithListed(b, std::move(r), others);
     if (r) {
         b.Discard();
         error = {fileLabel, r->path, r->what};
@@ -542,7 +572,7 @@ GameObject* SceneLoader::LoadPrefab(const std::string& file, LoadError& error) {
     --prefabNesting;
     std::vector<LoadError> others;
     if (!r) r = RunFixups(b);
-    if (!r) r = RangeFailure(b, others);
+    r = WithListed(b, std::move(r), others);
     if (r) {
         b.Discard();
         error = {file, r->path, r->what};

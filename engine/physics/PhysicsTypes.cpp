@@ -10,36 +10,36 @@ namespace engine {
 
 void RegisterPhysicsTypes() {
     Types::Add<Rigidbody>("Rigidbody")
-        .Field("mass", &Rigidbody::mass_)
+        .Field("mass", &Rigidbody::mass_, Range::Above(0, 1e6))
         .Field("isKinematic", &Rigidbody::isKinematic_)
         .Field("useGravity", &Rigidbody::useGravity_)
-        .Field("drag", &Rigidbody::drag_)
-        .Field("angularDrag", &Rigidbody::angularDrag_);
-    Types::Add<Collider>("Collider").Field("isTrigger", &Collider::isTrigger_).Field("center", &Collider::center_);
-    Types::Add<BoxCollider>("BoxCollider").Base<Collider>().Field("size", &BoxCollider::size_);
-    Types::Add<SphereCollider>("SphereCollider").Base<Collider>().Field("radius", &SphereCollider::radius_);
+        .Field("drag", &Rigidbody::drag_, Range::Between(0, 1e6))
+        .Field("angularDrag", &Rigidbody::angularDrag_, Range::Between(0, 1e6));
+    Types::Add<Collider>("Collider").Field("isTrigger", &Collider::isTrigger_).Field("center", &Collider::center_, Range::Between(-1e5, 1e5));
+    Types::Add<BoxCollider>("BoxCollider").Base<Collider>().Field("size", &BoxCollider::size_, Range::Between(0, 1e5));
+    Types::Add<SphereCollider>("SphereCollider").Base<Collider>().Field("radius", &SphereCollider::radius_, Range::Above(0, 1e5));
     Types::Add<CapsuleCollider>("CapsuleCollider")
         .Base<Collider>()
-        .Field("radius", &CapsuleCollider::radius_)
-        .Field("height", &CapsuleCollider::height_)
-        .Field("direction", &CapsuleCollider::direction_);
+        .Field("radius", &CapsuleCollider::radius_, Range::Above(0, 1e5))
+        .Field("height", &CapsuleCollider::height_, Range::Between(0, 1e5))
+        .Field("direction", &CapsuleCollider::direction_, Range::Between(0, 2));
     Types::Add<CharacterController>("CharacterController")
         .Base<Collider>()
-        .Field("radius", &CharacterController::radius_)
-        .Field("height", &CharacterController::height_)
-        .Field("stepOffset", &CharacterController::stepOffset_)
-        .Field("slopeLimit", &CharacterController::slopeLimit_)
-        .Field("skinWidth", &CharacterController::skinWidth_);
+        .Field("radius", &CharacterController::radius_, Range::Above(0, 1e5))
+        .Field("height", &CharacterController::height_, Range::Between(0, 1e5))
+        .Field("stepOffset", &CharacterController::stepOffset_, Range::Between(0, 1e5))
+        .Field("slopeLimit", &CharacterController::slopeLimit_, Range::Between(0, 180))
+        .Field("skinWidth", &CharacterController::skinWidth_, Range::Between(0, 1e5));
     Types::Add<CharacterJoint>("CharacterJoint")
         .Field("connectedBody", &CharacterJoint::connectedBody_)
         .Field("anchor", &CharacterJoint::anchor_)
         .Field("connectedAnchor", &CharacterJoint::connectedAnchor_)
         .Field("axis", &CharacterJoint::axis_)
         .Field("swingAxis", &CharacterJoint::swingAxis_)
-        .Field("lowTwistLimit", &CharacterJoint::lowTwistLimit_)
-        .Field("highTwistLimit", &CharacterJoint::highTwistLimit_)
-        .Field("swing1Limit", &CharacterJoint::swing1Limit_)
-        .Field("swing2Limit", &CharacterJoint::swing2Limit_)
+        .Field("lowTwistLimit", &CharacterJoint::lowTwistLimit_, Range::Between(-180, 180))
+        .Field("highTwistLimit", &CharacterJoint::highTwistLimit_, Range::Between(-180, 180))
+        .Field("swing1Limit", &CharacterJoint::swing1Limit_, Range::Between(0, 180))
+        .Field("swing2Limit", &CharacterJoint::swing2Limit_, Range::Between(0, 180))
         .Field("enableCollision", &CharacterJoint::enableCollision_)
         .Field("autoConfigureConnectedAnchor", &CharacterJoint::autoConfigureConnectedAnchor_);
 }

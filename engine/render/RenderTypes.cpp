@@ -44,9 +44,9 @@ void RegisterRenderTypes() {
     Assets::RegisterLoader(typeid(Mesh), {".obj"}, LoadObj);
 
     Types::Add<Camera>("Camera")
-        .Field("fieldOfView", &Camera::fieldOfView_)
-        .Field("nearClipPlane", &Camera::near_)
-        .Field("farClipPlane", &Camera::far_)
+        .Field("fieldOfView", &Camera::fieldOfView_, Range::Between(1, 179))
+        .Field("nearClipPlane", &Camera::near_, Range::Above(0, 1e6))
+        .Field("farClipPlane", &Camera::far_, Range::Above(0, 1e7))
         .Field("backgroundColor", &Camera::background_)
         .Field("depth", &Camera::depth_)
         .Field("cullingMask", &Camera::cullingMask_);
@@ -74,8 +74,8 @@ void RegisterRenderTypes() {
 
     Types::Add<LineRenderer>("LineRenderer")
         .Field("positions", &LineRenderer::positions_)
-        .Field("startWidth", &LineRenderer::startWidth)
-        .Field("endWidth", &LineRenderer::endWidth)
+        .Field("startWidth", &LineRenderer::startWidth, Range::Between(0, 1e4))
+        .Field("endWidth", &LineRenderer::endWidth, Range::Between(0, 1e4))
         .Field("widthMultiplier", &LineRenderer::widthMultiplier)
         .Field("startColor", &LineRenderer::startColor)
         .Field("endColor", &LineRenderer::endColor)
@@ -85,23 +85,23 @@ void RegisterRenderTypes() {
     Types::AddEnum<ParticleShape>("ParticleShape", {{"Point", ParticleShape::Point},
                                                     {"Sphere", ParticleShape::Sphere},
                                                     {"Cone", ParticleShape::Cone}});
-    Types::AddStruct<ParticleBurst>("ParticleBurst").Field("time", &ParticleBurst::time).Field("count", &ParticleBurst::count);
+    Types::AddStruct<ParticleBurst>("ParticleBurst").Field("time", &ParticleBurst::time, Range::Between(0, 3600)).Field("count", &ParticleBurst::count, Range::Between(0, 10000));
     Types::Add<ParticleSystem>("ParticleSystem")
-        .Field("duration", &ParticleSystem::duration)
+        .Field("duration", &ParticleSystem::duration, Range::Above(0, 3600))
         .Field("looping", &ParticleSystem::looping)
         .Field("playOnAwake", &ParticleSystem::playOnAwake)
-        .Field("startLifetime", &ParticleSystem::startLifetime)
+        .Field("startLifetime", &ParticleSystem::startLifetime, Range::Between(0, 3600))
         .Field("startSpeed", &ParticleSystem::startSpeed)
-        .Field("startSize", &ParticleSystem::startSize)
+        .Field("startSize", &ParticleSystem::startSize, Range::Between(0, 1e4))
         .Field("startColorMin", &ParticleSystem::startColorMin)
         .Field("startColorMax", &ParticleSystem::startColorMax)
         .Field("gravityModifier", &ParticleSystem::gravityModifier)
-        .Field("maxParticles", &ParticleSystem::maxParticles)
-        .Field("rateOverTime", &ParticleSystem::rateOverTime)
+        .Field("maxParticles", &ParticleSystem::maxParticles, Range::Between(0, 10000))
+        .Field("rateOverTime", &ParticleSystem::rateOverTime, Range::Between(0, 10000))
         .Field("bursts", &ParticleSystem::bursts)
         .Field("shape", &ParticleSystem::shape)
-        .Field("shapeRadius", &ParticleSystem::shapeRadius)
-        .Field("shapeAngle", &ParticleSystem::shapeAngle)
+        .Field("shapeRadius", &ParticleSystem::shapeRadius, Range::Between(0, 1e4))
+        .Field("shapeAngle", &ParticleSystem::shapeAngle, Range::Between(0, 90))
         .Field("endSizeFactor", &ParticleSystem::endSizeFactor)
         .Field("endAlpha", &ParticleSystem::endAlpha)
         .Method("Play", &ParticleSystem::Play)

@@ -95,7 +95,7 @@ void ElementsPool::AddElement(IPoolElement* element) {
 void RegisterPoolTypes() {
     Types::Add<Pool>("Pool")
         .Field("_elementsPrefab", &Pool::_elementsPrefab)
-        .Field("_startSize", &Pool::_startSize)
+        .Field("_startSize", &Pool::_startSize, Range::Between(0, 1000))
         .Field("_elements", &Pool::_elements);
     Types::Add<ElementsPool>("ElementsPool").Base<Pool>();
 }

@@ -1,0 +1,226 @@
+// Bad data never crashes, hangs or exhausts the loader: files, nesting and lengths have limits,
+// numbers have ranges, paths stay inside the assets folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Loader.h"
+#include "engine/core/LoaderLimits.h"
+#include "engine/core/Registry.h"
+#include "tests/support/TestWorld.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Burst {
+    int count = 0;
+};
+
+struct Ranged : Component {
+    int _startSize = 0;
+    float _timeScale = 1;
+    float _free = 0;
+    Vector3 _size{1, 1, 1};
+    std::vector<Burst> _bursts;
+};
+
+void RegisterRanged() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    Types::AddStruct<Burst>("LimitsBurst").Field("count", &Burst::count, Range::Between(0, 10000));
+    Types::Add<Ranged>("LimitsRanged")
+        .Field("_startSize", &Ranged::_startSize, Range::Between(0, 1000))
+        .Field("_timeScale", &Ranged::_timeScale, Range::Between(0, 10))
+        .Field("_free", &Ranged::_free)
+        .Field("_size", &Ranged::_size, Range::Above(0))
+        .Field("_bursts", &Ranged::_bursts);
+}
+
+class LoaderLimits : public ::testing::Test {
+protected:
+    LoaderLimits() : dir(MakeDir()), tw(dir.string()) { RegisterRanged(); }
+    ~LoaderLimits() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    static fs::path MakeDir() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        fs::path d = fs::temp_directory_path() / ("tetherline_limits_" + std::to_string(::getpid()) + "_" + info->name());
+        fs::remove_all(d);
+        fs::create_directories(d / "scenes");
+        fs::create_directories(d / "prefabs");
+        return d;
+    }
+    std::string Write(const std::string& rel, const std::string& text) {
+        std::ofstream(dir / rel) << text;
+        return (dir / rel).string();
+    }
+    // Loads a scene file; "" when it loads, else the error's text.
+    std::string LoadFile(const std::string& file) {
+        std::vector<GameObject*> roots;
+        LoadError error;
+        if (SceneLoader::LoadScene(file, roots, error)) {
+            for (GameObject* r : roots) World::Current().DestroyNow(r);
+            return {};
+        }
+        return error.Text();
+    }
+
+    fs::path dir;
+    testing_support::TestWorld tw;
+};
+
+// Children nested `levels` deep below one root object.
+std::string NestedChildren(int levels) {
+    std::string text = "{\"objects\": [";
+    for (int i = 0; i < levels; ++i) text += "{\"name\": \"n\", \"children\": [";
+    text += "{\"name\": \"leaf\"}";
+    for (int i = 0; i < levels; ++i) text += "]}";
+    return text + "]}";
+}
+
+TEST_F(LoaderLimits, NestingAndLengthBeyondTheLimitsAreRefusedWithTheirPath) {
+    struct Case {
+        std::string text;
+        const char* path;  // where the limit was passed (a prefix is enough for deep ones)
+        const char* message;
+    } cases[] = {
+        // 100,000 levels once overflowed the loader's stack.
+        {NestedChildren(100000), "/objects/0/children/0/children/0", "nested deeper than the limit of 128"},
+        {std::string(100000, '['), "/0/0/0", "nested deeper than the limit of 128"},
+        // Shallow enough for JSON, too deep as a tree of objects.
+        {NestedChildren(60), "/objects/0/children/0", "children are nested deeper than the limit of 48 levels"},
+        {"{\"objects\": [" + [] {
+             std::string items = "{}";
+             for (size_t i = 0; i < DataLimits::kJsonLength; ++i) items += ",{}";
+             return items;
+         }() + "]}",
+         "/objects/100000", "the list has more than the limit of 100000 items"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::string file = Write("scenes/Deep.json", c.text);
+        std::string error = LoadFile(file);
+        EXPECT_NE(error.find(file + ": " + c.path), std::string::npos) << error.substr(0, 300);
+        EXPECT_NE(error.find(c.message), std::string::npos) << error.substr(0, 300);
+    }
+    EXPECT_EQ(LoadFile(Write("scenes/Fine.json", NestedChildren(40))), "") << "real trees are far shallower";
+}
+
+TEST_F(LoaderLimits, OnlyRegularFilesWithinTheirSizeLimitAreRead) {
+    std::string big = (dir / "scenes/Big.json").string();
+    {
+        std::ofstream out(big);
+        out << "{\"name\": \"" << std::string(DataLimits::kSceneBytes, 'x') << "\"}";
+    }
+    ASSERT_EQ(::mkfifo((dir / "scenes/Pipe.json").c_str(), 0600), 0);
+    struct Case {
+        std::string file;
+        const char* message;
+    } cases[] = {
+        {"/dev/zero", "is not a regular file"},  // once read until the machine ran out of memory
+        {(dir / "scenes/Pipe.json").string(), "is not a regular file"},  // once blocked for ever
+        {(dir / "scenes").string(), "is a folder, not a file"},
+        {big, "is larger than the 8 MiB limit of scene and prefab files"},
+    };
+    for (const Case& c : cases) {
+        std::string error = LoadFile(c.file);
+        EXPECT_EQ(error, c.file + ": " + c.message);
+    }
+    std::string text, why;
+    EXPECT_FALSE(ReadDataFile(Write("prefs.json", std::string(DataLimits::kSettingsBytes + 1, ' ')), DataFile::Settings,
+                              text, why));
+    EXPECT_EQ(why, "is larger than the 1 MiB limit of settings files");
+}
+
+TEST_F(LoaderLimits, PrefabsNestedInsideOneAnotherStopAtTheLimit) {
+    // P0 holds P1 holds P2 ... each a distinct file, so no cycle is ever seen.
+    for (int i = 0; i < 40; ++i)
+        Write("prefabs/P" + std::to_string(i) + ".json",
+              "{\"name\": \"p\", \"children\": [{\"prefab\": \"prefabs/P" + std::to_string(i + 1) + "\"}]}");
+    Write("prefabs/P40.json", "{\"name\": \"last\"}");
+    std::string error = LoadFile(Write("scenes/Chain.json", R"({"objects": [{"prefab": "prefabs/P0"}]})"));
+    EXPECT_NE(error.find("prefabs are nested inside one another deeper than the limit of 12"), std::string::npos)
+        << error;
+}
+
+TEST_F(LoaderLimits, ValuesOutsideTheirDeclaredRangesFailTheLoadWithTheirPath) {
+    struct Case {
+        const char* field;
+        const char* path;
+        const char* message;
+    } cases[] = {
+        {R"("_startSize": 100000000)", "/_startSize", "100000000 is out of range 0..1000"},
+        {R"("_timeScale": 1e30)", "/_timeScale", "1e+30 is out of range 0..10"},
+        {R"("_timeScale": -0.5)", "/_timeScale", "-0.5 is out of range 0..10"},
+        {R"("_free": 1e39)", "/_free", "the number 1e+39 is too large"},  // infinite as a float
+        {R"("_size": [1, 0, 1])", "/_size", "item 1: 0 is out of range above 0"},
+        {R"("_size": [1, 1, -1e40])", "/_size", "item 2 -1e+40 is too large"},
+        {R"("_bursts": [{"count": 5}, {"count": 2147483647}])", "/_bursts/1/count", "2147483647 is out of range 0..10000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        std::string json = std::string(R"({"objects": [{"components": [{"type": "LimitsRanged", )") + c.field + "}]}]}";
+        std::vector<GameObject*> roots;
+        LoadError error;
+        EXPECT_FALSE(SceneLoader::LoadSceneJson(Json::parse(json), "inline.json", roots, error));
+        EXPECT_EQ(error.path, std::string("/objects/0/components/0") + c.path);
+        EXPECT_NE(error.what.find(c.message), std::string::npos) << error.what;
+        EXPECT_TRUE(roots.empty());
+    }
+    std::vector<GameObject*> roots;
+    LoadError error;
+    ASSERT_TRUE(SceneLoader::LoadSceneJson(
+        Json::parse(R"({"objects": [{"components": [{"type": "LimitsRanged", "_startSize": 1000, "_timeScale": 0,
+                        "_free": -3e38, "_size": [0.001, 2, 3], "_bursts": [{"count": 0}]}]}]})"),
+        "inline.json", roots, error))
+        << error.Text() << " (the ends of a range are inside it)";
+    for (GameObject* r : roots) World::Current().DestroyNow(r);
+}
+
+TEST_F(LoaderLimits, TheCheckListsEveryOutOfRangeValueAndTheTransformsToo) {
+    Write("scenes/build.json", R"({"scenes": ["Bad"]})");
+    Write("scenes/Bad.json", R"({"objects": [
+        {"transform": {"scale": [1, 0, 1]}, "components": [{"type": "LimitsRanged", "_startSize": -1, "_timeScale": 11}]},
+        {"transform": {"position": [0, 1e9, 0]}, "components": [{"type": "LimitsRanged", "_bursts": [{"count": -4}]}]}]})");
+    Write("prefabs/Bad.json", R"({"name": "b", "components": [{"type": "LimitsRanged", "_size": [0, 0, 0]}]})");
+    std::vector<std::string> problems = SceneLoader::CheckAll(dir.string());
+    std::string bad = (dir / "scenes/Bad.json").string(), prefab = (dir / "prefabs/Bad.json").string();
+    std::vector<std::string> expected = {
+        bad + ": /objects/0/transform/scale: item 1: 0 is out of range above 0 and at most 100000",
+        bad + ": /objects/0/components/0/_startSize: -1 is out of range 0..1000",
+        bad + ": /objects/0/components/0/_timeScale: 11 is out of range 0..10",
+        bad + ": /objects/1/transform/position: item 1: 1000000000.0 is out of range -1000000..1000000",
+        bad + ": /objects/1/components/0/_bursts/0/count: -4 is out of range 0..10000",
+        prefab + ": /components/0/_size: item 0: 0 is out of range above 0",
+    };
+    EXPECT_EQ(problems, expected);
+
+    // In play the first one fails the load on its own.
+    std::string error = LoadFile(bad);
+    EXPECT_EQ(error, expected[0]);
+}
+
+TEST_F(LoaderLimits, AssetPathsNeverLeaveTheAssetsFolder) {
+    std::string outside = (fs::temp_directory_path() / ("tetherline_outside_" + std::to_string(::getpid()) + ".json")).string();
+    std::ofstream(outside) << R"({"name": "outside"})";
+    fs::create_symlink(outside, dir / "prefabs/Link.json");
+    fs::create_directory_symlink(fs::temp_directory_path(), dir / "prefabs/tmp");
+    const std::string refs[] = {"../outside", "/etc/passwd", "prefabs/Link", "prefabs/tmp/" + fs::path(outside).stem().string()};
+    for (const std::string& ref : refs) {
+        SCOPED_TRACE(ref);
+        std::string error = LoadFile(Write("scenes/Out.json", R"({"objects": [{"prefab": ")" + ref + R"("}]})"));
+        EXPECT_NE(error.find("/objects/0/prefab: the asset path \"" + ref + "\" leaves the assets folder"), std::string::npos)
+            << error;
+    }
+    fs::remove(outside);
+}
+
+}  // namespace
