@@ -20,6 +20,7 @@
 #include "game/ragdoll/RagdolledBone.h"
 #include "game/route/FightWaypoints.h"
 #include "game/ui/Interface.h"
+#include "game/weapons/Weapon.h"
 
 namespace game {
 
@@ -152,6 +153,28 @@ bool Autoplay::ScreenPointOf(const Target& target, bool reached, Vector2& point)
     return false;
 }
 
+bool Autoplay::WeaponAim(Vector2& point) const {
+    if (!_fight) return false;
+    const Vector3 player = _fight->transform()->position();
+    const Target* best = nullptr;
+    float bestDistance = 0;
+    Vector2 bestPoint{};
+    for (const Target& target : _targets) {
+        Enemy* enemy = target.enemy.get();
+        if (!enemy || !enemy->IsAlive() || enemy->IsConnected() || enemy->IsThrowd()) continue;
+        Vector2 at;
+        if (!ScreenPointOf(target, true, at)) continue;
+        const float d = Distance(enemy->transform()->position(), player);
+        if (!best || d < bestDistance) {
+            best = &target;
+            bestDistance = d;
+            bestPoint = at;
+        }
+    }
+    if (best) point = bestPoint;
+    return best != nullptr;
+}
+
 const Autoplay::Target* Autoplay::Nearest(bool attackingOnly) const {
     if (!_fight) return nullptr;
     const Vector3 player = _fight->transform()->position();
@@ -179,12 +202,24 @@ bool Autoplay::Fight() {
     const float now = Time::unscaledTime();
     const bool ready = now - _lastFightTap > _fight->_shootDelay + kTapIntervalMargin;
 
-    // What a person would do now, if anything: strike, throw, open the fight, or hook.
+    // What a person would do now, if anything: strike, throw, open the fight, fire, or hook.
+    Vector2 point{Input::screenWidth() * 0.5f, Input::screenHeight() * 0.55f};
     const Target* tapped = nullptr;
     bool anywhere = false;
     bool reached = true;  // the tap must reach the enemy; a throw only aims at it
+    Weapon* weapon = hand && hand->IsConnected() ? dynamic_cast<Weapon*>(hand->InHandObject()) : nullptr;
+    bool aimed = false;  // a weapon's shot at an enemy, standing or down, that a tap reaches
     if (_openingTap) {
         anywhere = true;
+    } else if (weapon) {
+        // A weapon fires at every tap once it has reached the hand; an empty one is thrown away
+        // by the next tap, wherever it goes.
+        if (!weapon->InHand()) {
+            _fightSince = -1;
+            return false;
+        }
+        aimed = WeaponAim(point);
+        anywhere = !aimed && weapon->BulletsCount() <= 0;
     } else if (const Target* attacker = Nearest(true); attacker && !(hand && hand->IsConnected())) {
         tapped = attacker;
     } else if (hand && hand->IsConnected()) {
@@ -198,8 +233,7 @@ bool Autoplay::Fight() {
     } else if (!(hand && hand->_waitConnect) && !(grapple && grapple->IsBusy())) {
         tapped = Nearest(false);
     }
-    Vector2 point{Input::screenWidth() * 0.5f, Input::screenHeight() * 0.55f};
-    const bool seen = anywhere || (tapped && ScreenPointOf(*tapped, reached, point));
+    const bool seen = aimed || anywhere || (tapped && ScreenPointOf(*tapped, reached, point));
     // The pause runs while the last tap's interval does: a person sees the chance coming.
     const float held = Held(seen, _fightSince);
     if (!ready || held < _fightPause) return false;

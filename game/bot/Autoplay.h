@@ -3,7 +3,8 @@
 // pauses in real time. It starts each level, taps while the player aims, fights, and presses the
 // result button; it is the proof that every level can be won.
 // In a fight it taps an attacking enemy to strike it, throws what the hand holds at the next enemy
-// still standing, and otherwise hooks the enemy nearest to the player.
+// still standing, fires a weapon it holds at the nearest enemy still alive, and otherwise hooks the
+// enemy nearest to the player.
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -51,6 +52,9 @@ private:
     bool Fight();
     /// Where `target` shows on the screen; with `reached`, only where a tap's ray meets it first.
     bool ScreenPointOf(const Target& target, bool reached, Vector2& point) const;
+    /// Where to tap to shoot the nearest living enemy of the fight, standing or down, that a tap's
+    /// ray reaches; false when none is in reach.
+    bool WeaponAim(Vector2& point) const;
     /// The standing enemy of the fight nearest the player; only attacking ones with `attackingOnly`.
     const Target* Nearest(bool attackingOnly) const;
     void TapAt(Vector2 screenPoint);

@@ -1,0 +1,71 @@
+"""Fights with a weapon handed over: the pistol, the shotgun, the throwing knives and the axe. The
+weapon waits on a crate just ahead of the fight point and flies into the hand as the fight begins;
+every tap of the fight then fires it, and once it is spent the hook and the hand go on."""
+from kit import add, course, level, roofs_of, fight
+
+
+def crate(name, position):
+    return {"name": name, "id": name[0].lower() + name[1:], "transform": {"position": position, "scale": [0.7, 0.6, 0.7]},
+            "components": [{"type": "BoxCollider"},
+                           {"type": "MeshRenderer", "mesh": "Box", "materials": ["Presets/City/SandTrim"]}]}
+
+
+def armed(position, number, enemies, weapon, shots, health=None):
+    """A fight point that gives `weapon` with `shots` shots: the weapon lies on a crate a little
+    ahead and to the left of the point, where the player sees it fly to the hand. `health` makes
+    the point's enemies that much weaker or tougher than the default of 5 blows."""
+    wid = f"armed{number}"
+    point, extra = fight(wid, position, enemies)
+    if health is not None:
+        for enemy in extra:
+            enemy["overrides"] = {".": {"components": {"Enemy": {"_health": health}}}}
+    stand = add(position, [-0.8, 0.75, 2.2])
+    point["components"][0].update({"_weaponOnPoint": weapon, "_bulletsCount": shots,
+                                   "_weaponTransform": f"#{wid}_weapon"})
+    point["children"].append({"name": "WeaponPlace", "id": f"{wid}_weapon",
+                              "transform": {"position": [stand[i] - position[i] for i in range(3)],
+                                            "rotation": [0, 90, 0]}})
+    return point, position, extra + [crate(f"WeaponCrate{number}", add(position, [-0.8, 0.15, 2.2]))]
+
+
+def weapon_level(name, steps, start):
+    route, length, beside = course(steps, start)
+    scene = level(name, route, roofs_of(route, beside), length, walk_speed=0.45, beside=beside)
+    # The registry of the weapons' templates and projectile pools, which armed fight points use.
+    scene["objects"].append({"prefab": "prefabs/Weapons/WeaponsManager"})
+    return scene
+
+
+def level8():
+    # The pistol: ten shots for two enemies coming in one after the other, two bullets for each, a
+    # bullet knocking each down; the empty pistol is thrown after them.
+    return weapon_level("Level8", [
+        ("walk", 8), (armed, [(1, 16), (-3, 24)], "Gun", 10, 2), ("walk", 14), ("shoot", 30, 0, 2), ("walk", 12)],
+        [0, 10, 0])
+
+
+def level9():
+    # The shotgun: two come at once, side by side, and a third later; a blast of pellets knocks a
+    # group down.
+    return weapon_level("Level9", [
+        ("walk", 8), (armed, [(-3, 16), (1, 18), (4, 30)], "Shotgun", 6), ("walk", 14), ("shoot", 32, 3, -2),
+        ("walk", 12)], [0, 9, 0])
+
+
+def level10():
+    # The throwing knives: a knife at each tap, two for each enemy, each knocking it down again;
+    # after the last one the hand is free for the hook.
+    return weapon_level("Level10", [
+        ("walk", 8), (armed, [(2, 16), (-2, 24)], "Knife", 8, 2), ("walk", 14), ("shoot", 30, -3, 2),
+        ("walk", 12)], [0, 10, 0])
+
+
+def level11():
+    # The axe: three one after the other from the left and the right, two axes for each, tumbling
+    # end over end.
+    return weapon_level("Level11", [
+        ("walk", 8), (armed, [(-2, 16), (3, 26), (-4, 36)], "Axe", 10, 2), ("walk", 14), ("shoot", 34, 2, 2),
+        ("walk", 12)], [0, 10, 0])
+
+
+LEVELS = (level8, level9, level10, level11)
