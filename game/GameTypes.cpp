@@ -18,6 +18,7 @@
 #include "game/route/RouteTypes.h"
 #include "game/scenery/Traffic.h"
 #include "game/ui/UiGameTypes.h"
+#include "game/weapons/HitObject.h"
 #include "game/weapons/WeaponsManager.h"
 
 namespace game {
@@ -40,6 +41,7 @@ void RegisterGameTypes() {
     RegisterFightControlTypes();
     RegisterWeaponTypes();
     RegisterFightWaypointTypes();
+    RegisterHitObjectTypes();
     RegisterTrafficTypes();
 }
 
