@@ -5,6 +5,8 @@
 #include <memory>
 #include <sstream>
 
+#include "engine/core/LoaderLimits.h"
+
 namespace engine {
 
 Vector4 AnimationCurve::Sample(AnimatedProperty property, float t) const {
@@ -360,16 +362,11 @@ AnimatorController* AnimatorController::FromJson(const Json& doc, const std::str
 }
 
 AnimatorController* AnimatorController::LoadFile(const std::string& file, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = file + ": cannot be read";
-        return nullptr;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    Json doc = Json::parse(text.str(), nullptr, false);
-    if (doc.is_discarded()) {
-        error = file + ": malformed JSON";
+    // Within the asset limits of size, depth and length, like every file read from outside.
+    std::string text, path, why;
+    Json doc;
+    if (!ReadDataFile(file, DataFile::Asset, text, why) || !ParseDataJson(text, doc, path, why)) {
+        error = file + ": " + (path.empty() ? "" : path + ": ") + why;
         return nullptr;
     }
     AnimatorController* controller = FromJson(doc, file, error);

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/core/Assets.h"
+#include "engine/core/LoaderLimits.h"
 
 namespace engine {
 
@@ -44,11 +45,14 @@ bool Material::HasProperty(const std::string& property) const {
 }
 
 Material* Material::LoadFile(const std::string& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    Json doc = Json::parse(text.str(), nullptr, false);
-    if (!in || doc.is_discarded() || !doc.is_object()) {
+    // Within the asset limits of size, depth and length, like every file read from outside.
+    std::string text, path, why;
+    Json doc;
+    if (!ReadDataFile(file, DataFile::Asset, text, why) || !ParseDataJson(text, doc, path, why)) {
+        error = file + ": " + (path.empty() ? "" : path + ": ") + why;
+        return nullptr;
+    }
+    if (!doc.is_object()) {
         error = file + ": not a JSON object";
         return nullptr;
     }
