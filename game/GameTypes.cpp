@@ -17,7 +17,9 @@
 #include "game/route/FightWaypoints.h"
 #include "game/route/RouteTypes.h"
 #include "game/scenery/Traffic.h"
+#include "game/ui/FightTutorial.h"
 #include "game/ui/UiGameTypes.h"
+#include "game/ui/WinPanel.h"
 #include "game/weapons/HitObject.h"
 #include "game/weapons/WeaponsManager.h"
 
@@ -35,6 +37,8 @@ void RegisterGameTypes() {
     RegisterEnemyVariantTypes();
     RegisterGameInitializerType();
     RegisterUiGameTypes();
+    RegisterWinPanelTypes();
+    RegisterFightTutorialTypes();
     RegisterGrappleTypes();
     RegisterPlayerTypes();
     RegisterHandTypes();

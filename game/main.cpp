@@ -2,6 +2,7 @@
 #include "game/GameTypes.h"
 #include "game/bot/Autoplay.h"
 #include "game/frame/LevelManager.h"
+#include "game/ui/WinPanel.h"
 
 int main(int argc, char** argv) {
     engine::ProgramConfig config;
@@ -9,5 +10,6 @@ int main(int argc, char** argv) {
     config.setLaunchLevel = [](int level) { game::LevelManager::LaunchLevelOverride = level; };
     config.startAutoplay = [](bool untilFinished) { game::Autoplay::Launch(untilFinished); };
     config.sourceAssets = TETHERLINE_SOURCE_ASSETS;
+    config.reportCounts = {{"kills", &game::LevelKills}};
     return engine::RunProgram(argc, argv, config);
 }

@@ -100,7 +100,7 @@ std::string CheckPhysicsSettings(const std::string& assets) {
     return why.empty() ? std::string() : file + ": " + why;
 }
 
-bool WriteReport(const std::string& path, World& world, std::string& error) {
+bool WriteReport(const std::string& path, World& world, const ProgramConfig& config, std::string& error) {
     nlohmann::ordered_json r;
     SceneData* scene = world.activeScene();
     r["scene"] = scene ? scene->name : "";
@@ -109,6 +109,8 @@ bool WriteReport(const std::string& path, World& world, std::string& error) {
     r["game_time"] = world.clock().time;
     r["result"] = RunState::result();
     r["level_id"] = RunState::levelId();
+    for (const auto& [key, read] : config.reportCounts)
+        if (read) r[key] = read();
     if (!RunState::error().empty()) r["error"] = RunState::error();
     std::ofstream out(path);
     if (!out) {
@@ -312,7 +314,7 @@ int RunChecked(int argc, char** argv, const ProgramConfig& config) {
             Log::Error("screenshot: " + error);
             code = 1;
         }
-        if (!o.reportFile.empty() && !WriteReport(o.reportFile, world, error)) {
+        if (!o.reportFile.empty() && !WriteReport(o.reportFile, world, config, error)) {
             Log::Error(error);
             code = 2;
         }

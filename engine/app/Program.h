@@ -3,6 +3,8 @@
 // the run report and screenshots.
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -15,6 +17,8 @@ struct ProgramConfig {
     std::string sourceAssets;
     /// Starts the built-in player of --autoplay, after the first scene loaded.
     std::function<void(bool untilFinished)> startAutoplay;
+    /// Whole numbers the game adds to the run report, each read at exit and written under its key.
+    std::vector<std::pair<std::string, std::function<int()>>> reportCounts;
 };
 
 /// Runs the program; returns the exit code (0 finished, 2 bad command line or input file,
