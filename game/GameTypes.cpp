@@ -18,6 +18,7 @@
 #include "game/route/RouteTypes.h"
 #include "game/scenery/Traffic.h"
 #include "game/ui/FightTutorial.h"
+#include "game/ui/SoundToggle.h"
 #include "game/ui/UiGameTypes.h"
 #include "game/ui/WinPanel.h"
 #include "game/weapons/HitObject.h"
@@ -45,6 +46,7 @@ void RegisterGameTypes() {
     RegisterFightControlTypes();
     RegisterWeaponTypes();
     RegisterFightWaypointTypes();
+    RegisterSoundTypes();
     RegisterHitObjectTypes();
     RegisterTrafficTypes();
 }

@@ -43,6 +43,7 @@ std::string HelpText() {
            "  --log FILE             write every log line to FILE\n"
            "  --screenshot FILE      write a PNG of the last frame at exit\n"
            "  --no-analytics         run without the publisher integration\n"
+           "  --mute                 no sound (headless runs never play any)\n"
            "  --check-scenes         load every scene and prefab without running them; list problems\n";
 }
 
@@ -65,6 +66,7 @@ bool ParseCommandLine(int argc, char** argv, ProgramOptions& o, std::string& err
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--no-analytics") o.noAnalytics = true;
         else if (a == "--check-scenes") o.checkScenes = true;
+        else if (a == "--mute") o.mute = true;
         else if (a == "--fps") {
             if (!value(v)) return false;
             if (!ToInt(v, o.fps) || o.fps < 1 || o.fps > 1000) {

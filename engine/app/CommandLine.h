@@ -25,6 +25,7 @@ struct ProgramOptions {
     std::optional<int> level;
     bool noAnalytics = false;
     bool checkScenes = false;
+    bool mute = false;
 };
 
 /// Parses argv; false with `error` for a bad command line.

@@ -21,6 +21,7 @@
 #include "engine/app/EngineTypes.h"
 #include "engine/app/RunState.h"
 #include "engine/app/ScreenPoint.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Input.h"
 #include "engine/core/Loader.h"
@@ -287,6 +288,10 @@ int RunChecked(int argc, char** argv, const ProgramConfig& config) {
     {
         World world;
         Input::SetScreenSize(o.width, o.height);
+        // Headless runs (tests, CI, bots) never touch a sound device: their voices run silently.
+        Audio::SetMuted(o.mute);
+        AudioSystem& audio = world.System<AudioSystem>();
+        if (!o.headless && !o.mute) audio.OpenDevice();
         std::vector<std::string> build;
         LoadError loadError;
         if (SceneLoader::LoadBuildList(Assets::FileFor("scenes/build.json"), build, loadError)) {

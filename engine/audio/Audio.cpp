@@ -11,9 +11,11 @@ namespace {
 
 bool gMuted = false;
 
+// Found, never made here: a sound played inside a frame phase must not add a system to the list
+// the world is walking.
 AudioSystem* CurrentSystem() {
     World* world = World::TryCurrent();
-    return world ? &world->System<AudioSystem>() : nullptr;
+    return world ? world->FindSystem<AudioSystem>() : nullptr;
 }
 
 }  // namespace
@@ -89,18 +91,15 @@ VoiceId Audio::Play(const std::string& clipPath, const SoundDef& def) {
 }
 
 void Audio::Stop(VoiceId voice) {
-    if (World* world = World::TryCurrent())
-        if (auto* system = world->FindSystem<AudioSystem>()) system->mixer().Stop(voice);
+    if (AudioSystem* system = CurrentSystem()) system->mixer().Stop(voice);
 }
 
 void Audio::StopAll() {
-    if (World* world = World::TryCurrent())
-        if (auto* system = world->FindSystem<AudioSystem>()) system->mixer().StopAll();
+    if (AudioSystem* system = CurrentSystem()) system->mixer().StopAll();
 }
 
 bool Audio::IsPlaying(VoiceId voice) {
-    World* world = World::TryCurrent();
-    auto* system = world ? world->FindSystem<AudioSystem>() : nullptr;
+    AudioSystem* system = CurrentSystem();
     return system && system->mixer().IsPlaying(voice);
 }
 

@@ -2,7 +2,9 @@
 // The world's sound. AudioSystem owns one mixer per world: with a sound card open the card pulls
 // from it; otherwise (headless runs, tests, no device) each frame moves its voices on by the
 // frame's real time without making a sound, or keeps the samples when a test captures them.
-// Audio is what game code calls: clips by asset path, on the game or the real clock.
+// Audio is what game code calls: clips by asset path, on the game or the real clock. A world has
+// sound once it has its AudioSystem (World::System<AudioSystem>(), made by the program for every
+// run and by tests that listen), made before its frames: Audio never makes one itself.
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -61,7 +63,8 @@ private:
 class Audio {
 public:
     /// Starts the clip at this asset path ("sounds/HookShot") in the current world; 0 when muted,
-    /// outside a world, within `minInterval`, or when the clip does not load (one error per path).
+    /// in a world without sound, within `minInterval`, or when the clip does not load (one error
+    /// per path).
     static VoiceId Play(const std::string& clipPath, const SoundDef& def = {});
     static void Stop(VoiceId voice);
     static void StopAll();

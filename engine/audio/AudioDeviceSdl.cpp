@@ -1,10 +1,41 @@
 #include <SDL.h>
 
+#include <cstdio>
+
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/Mixer.h"
 
 namespace engine {
 namespace {
+
+/// While alive, the process's stderr goes nowhere. The sound libraries under SDL (ALSA above all)
+/// print a dozen lines of their own when a machine has no sound card; the game says it in one.
+class QuietStderr {
+public:
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0) ::dup2(null, 2);
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ < 0) return;
+        ::dup2(saved_, 2);
+        ::close(saved_);
+    }
+
+private:
+    int saved_ = -1;
+#endif
+};
 
 void Pull(void* user, Uint8* stream, int bytes) {
     auto* mixer = static_cast<Mixer*>(user);
@@ -14,6 +45,7 @@ void Pull(void* user, Uint8* stream, int bytes) {
 }  // namespace
 
 std::unique_ptr<AudioDevice> AudioDevice::Open(Mixer& mixer, std::string& error) {
+    QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;

@@ -10,6 +10,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "game/frame/Handlers.h"
+#include "game/frame/Sound.h"
 #include "game/grapple/Hook.h"
 #include "game/player/PlayerFightController.h"
 #include "game/route/Waypoint.h"
@@ -178,7 +179,10 @@ Routine Hand::CorShoot(Vector3 diraction) {
     co_await WaitForSeconds{_startAniamtionDelay};
     Trigger(false, true, "Throw");
     co_await WaitForSeconds{_throwAfterAnimationDelay};
-    if (_inHandObject) _inHandObject->ShootDiraction(diraction, 1, 0);
+    if (_inHandObject) {
+        _inHandObject->ShootDiraction(diraction, 1, 0);
+        PlaySound(Sound::Throw);
+    }
     _isConnected = false;
     co_await WaitForSeconds{_gotToIdleRotationDelay};
     _currentRotation = _idleRotation;

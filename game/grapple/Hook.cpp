@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "game/frame/Handlers.h"
+#include "game/frame/Sound.h"
 #include "game/grapple/IHit.h"
 
 namespace game {
@@ -63,6 +64,7 @@ void Hook::Shoot(Transform* shootTransform) {
     _assigned = false;
     SetHookState(true);
     HookShootEvent.Raise();
+    PlaySound(Sound::HookShot);
 }
 
 Routine Hook::CorShootToPoint() {
@@ -74,6 +76,7 @@ Routine Hook::CorShootToPoint() {
         MoveTowardsPoint(transform(), target, _speed * Time::deltaTime());
         if (!_assigned && Distance(transform()->position(), target) <= kArriveDistance) {
             _assigned = true;
+            PlaySound(Sound::HookCatch);
             HookAssigned.Raise();
             StartCoroutine(CorReturn(_returnHookDelay));
         }
@@ -88,6 +91,7 @@ bool Hook::TryShoot(Vector3 shootVecotr, IHit* hit) {
     ++_shotCount;
     StartCoroutine(CorShoot(shootVecotr, hit));
     HookShootEvent.Raise();
+    PlaySound(Sound::HookShot);
     SetHookState(true);
     _timeNextShoot = Time::time() + _shootDelay;
     return true;
@@ -111,6 +115,7 @@ Routine Hook::CorShoot(Vector3 shootVector, InterfaceRef<IHit> targetHit) {
     if (!targetAlive()) co_return;
     IInHandObject* inHandObject = targetHit->GetInHandObject();
     if (!inHandObject || !inHandObject->TryConnectToHook(this)) co_return;
+    PlaySound(Sound::HookCatch);
     HookConnectEvent.Raise(inHandObject);
     _inHandObject = inHandObject;
 }

@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/LineRenderer.h"
 #include "game/frame/LineDrawer.h"
+#include "game/frame/Sound.h"
 #include "game/grapple/Hook.h"
 
 namespace game {
@@ -40,6 +41,7 @@ void Rope::OnShoot() {
     // One paying-out at a time: a shot while the last one still pays out starts the rope over.
     StopCoroutine(_payingOut);
     _payingOut = StartCoroutine(CorShoot());
+    PlaySound(Sound::RopeOut);
 }
 
 Routine Rope::CorShoot() {

@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "game/frame/FlySettings.h"
 #include "game/frame/Handlers.h"
+#include "game/frame/Sound.h"
 #include "game/frame/TimeScaler.h"
 #include "game/grapple/Grapple.h"
 #include "game/grapple/Hook.h"
@@ -85,12 +86,17 @@ Routine PlayerAim::CorLookAtShootPoint() {
     _currentWaypoint->StartWay();
     _aimPoint = _currentWaypoint->transform()->position();
     const float slowDownTime = Time::time() + FlySettings::TimeToSlowTimeScale();
+    bool slowing = false;
     while (true) {
         if (!_aim) {
             StartCoroutine(CorLookAtPoint());
             co_return;
         }
-        if (Time::time() >= slowDownTime) TimeScaler::MoveTo(FlySettings::ShootTimeScale(), kSlowDownStep);
+        if (Time::time() >= slowDownTime) {
+            if (!slowing) PlaySound(Sound::SlowMotion);
+            slowing = true;
+            TimeScaler::MoveTo(FlySettings::ShootTimeScale(), kSlowDownStep);
+        }
         if (_rotationController && _currentWaypoint) _rotationController->LookAtShootPoint(_currentWaypoint.get());
         co_await EndOfFrame{};
     }

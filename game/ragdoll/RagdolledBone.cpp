@@ -1,8 +1,11 @@
 #include "game/ragdoll/RagdolledBone.h"
 
+#include <algorithm>
+
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/frame/Sound.h"
 #include "game/ragdoll/RagdollController.h"
 
 namespace game {
@@ -11,6 +14,8 @@ namespace {
 
 constexpr int kBoneLayer = 6;              // living ragdoll bones
 constexpr int kDefaultLayer = 0;           // ground and inert scenery
+constexpr float kLandSoundSpeed = 2.5f;    // world units per second: slower touches are silent
+constexpr float kLoudLandSpeed = 10.0f;    // and from this speed on a landing is at full level
 constexpr int kStrikeDamage = 50;          // what a ragdolled body deals to what it touches
 constexpr float kDrawToMarkerTime = 1.0f;  // game seconds the leading bone is drawn to its marker
 
@@ -178,6 +183,14 @@ void RagdolledBone::OnTriggerStay(Collider* other) {
     if (EnemyIsAlive() && EnemyIsHitable())
         HitBone.Raise(this, standingBone->transform()->position(), _hitDamage * kStrikeDamage, HitAction::Simple);
     standingBone->Hit(here, true, kStrikeDamage, HitAction::Simple);
+}
+
+void RagdolledBone::OnCollisionEnter(const Collision& collision) {
+    // A limp body meeting the ground or a roof: heard as a thud as loud as the fall was fast.
+    if (!collision.gameObject || collision.gameObject->layer() != kDefaultLayer || !FigureRagdolled()) return;
+    const float speed = Magnitude(collision.relativeVelocity);
+    if (speed < kLandSoundSpeed) return;
+    PlaySound(Sound::BodyLand, std::min(1.0f, speed / kLoudLandSpeed));
 }
 
 void RagdolledBone::OnCollisionStay(const Collision& collision) {

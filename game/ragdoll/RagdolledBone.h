@@ -76,6 +76,7 @@ public:
     void Start() override;
     void Update() override;
     void OnTriggerStay(Collider* other) override;
+    void OnCollisionEnter(const Collision& collision) override;
     void OnCollisionStay(const Collision& collision) override;
     void OnDestroy() override;
 

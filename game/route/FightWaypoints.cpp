@@ -7,6 +7,7 @@
 #include "game/enemies/Enemy.h"
 #include "game/frame/FlySettings.h"
 #include "game/frame/Handlers.h"
+#include "game/frame/Sound.h"
 #include "game/frame/TimeScaler.h"
 #include "game/grapple/Hand.h"
 #include "game/player/Player.h"
@@ -45,6 +46,7 @@ void AttractEnemyPoint::CheckDistance() {
     if (!_player) return;
     if (Distance(transform()->position(), _player->transform()->position()) > _stopDistance) return;
     TimeScaler::MoveTo(_fightTimeScale, kFightTimeScaleStep);
+    PlaySound(Sound::SlowMotion);
     _isActivated = true;
     FIghtHandlers::StartFight(this);
     if (_enemy) _enemy->Activate();

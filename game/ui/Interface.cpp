@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "game/frame/Handlers.h"
 #include "game/frame/LevelManager.h"
+#include "game/frame/Sound.h"
 
 namespace game {
 
@@ -63,6 +64,7 @@ void CustomButton::OnPointerUp(const PointerEventData&) {
 
 void CustomButton::OnPointerClick(const PointerEventData&) {
     if (_ignorePress) return;
+    PlaySound(Sound::UiTap);
     _actions.Invoke();
 }
 
@@ -88,6 +90,7 @@ void StartPanel::Start() {
 }
 
 void StartPanel::OnStartLevel() {
+    PlaySound(Sound::UiTap);
     gameObject()->SetActive(false);
     LevelHandlers::StartLevelEvent.Unsubscribe(this, &StartPanel::OnStartLevel);
     _subscribed = false;
@@ -118,9 +121,15 @@ void Interface::OnDestroy() {
 
 void Interface::OnStart() { _startActions.Invoke(); }
 
-void Interface::OnWin() { ShowResult(_winElements, "CONTINUE", _winActions, "COMPLETED!"); }
+void Interface::OnWin() {
+    PlaySound(Sound::Win);
+    ShowResult(_winElements, "CONTINUE", _winActions, "COMPLETED!");
+}
 
-void Interface::OnDefeat() { ShowResult(_loseElements, "RESTART", _defeatActions, "FAILED! "); }
+void Interface::OnDefeat() {
+    PlaySound(Sound::Defeat);
+    ShowResult(_loseElements, "RESTART", _defeatActions, "FAILED! ");
+}
 
 void Interface::ShowResult(const std::vector<Ref<InterfaceAnimator>>& elements, const char* buttonText,
                            const ActionList& actions, const char* resultText) {

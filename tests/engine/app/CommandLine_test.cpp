@@ -16,7 +16,8 @@ TEST(CommandLine, ReadsEveryOption) {
     ProgramOptions o;
     std::string error;
     ASSERT_TRUE(Parse({"--headless", "--fps", "30", "--size", "720x1280", "--seconds", "2.5", "--until-finished",
-                       "--level", "3", "--scene", "Showcase", "--report", "r.json", "--no-analytics"},
+                       "--level", "3", "--scene", "Showcase", "--report", "r.json", "--no-analytics",
+                       "--mute"},
                       o, error))
         << error;
     EXPECT_TRUE(o.headless);
@@ -28,6 +29,9 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(*o.level, 3);
     EXPECT_EQ(o.scene, "Showcase");
     EXPECT_TRUE(o.noAnalytics);
+    EXPECT_TRUE(o.mute);
+    ProgramOptions plain;
+    EXPECT_FALSE(plain.mute) << "sound is on unless asked";
 }
 
 TEST(CommandLine, RejectsBadValues) {

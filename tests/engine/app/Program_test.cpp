@@ -50,7 +50,7 @@ TEST_F(Program, HelpListsEveryOption) {
     std::string help = Read("out.txt");
     for (const char* option : {"--headless", "--fps", "--size", "--data-dir", "--assets", "--scene", "--taps",
                                "--seconds", "--until-finished", "--report", "--log", "--screenshot", "--level",
-                               "--no-analytics", "--check-scenes", "--autoplay"})
+                               "--no-analytics", "--check-scenes", "--autoplay", "--mute"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

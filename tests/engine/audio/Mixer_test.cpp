@@ -317,10 +317,14 @@ TEST_F(WorldAudio, MutedNothingStartsAndWhatPlayedGoesSilent) {
     EXPECT_FALSE(Audio::IsPlaying(music));
 }
 
-TEST(Audio, OutsideAWorldNothingPlaysAndNothingFails) {
-    EXPECT_EQ(Audio::Play("sounds/Tone"), 0u);
+TEST(Audio, OutsideAWorldOrInAWorldWithoutSoundNothingPlaysAndNoSystemIsMade) {
+    EXPECT_EQ(Audio::Play("sounds/UiTap"), 0u);
     Audio::StopAll();
     EXPECT_FALSE(Audio::IsPlaying(1));
+    // Made inside a frame phase it would join the systems the world is walking.
+    testing_support::TestWorld world;
+    EXPECT_EQ(Audio::Play("sounds/UiTap"), 0u);
+    EXPECT_EQ(world.world().FindSystem<AudioSystem>(), nullptr);
 }
 
 }  // namespace
