@@ -33,6 +33,13 @@ def weapon_level(name, steps, start):
     scene = level(name, route, roofs_of(route, beside), length, walk_speed=0.45, beside=beside)
     # The registry of the weapons' templates and projectile pools, which armed fight points use.
     scene["objects"].append({"prefab": "prefabs/Weapons/WeaponsManager"})
+    # The shot effect bursts at a muzzle a hand's length from the eye: small fast sparks, not the
+    # big slow ones that read at a distance.
+    for obj in scene["objects"]:
+        for child in obj.get("children", []):
+            if child["name"] == "ShootEffect":
+                child["components"][0].update({"startLifetime": [0.08, 0.2], "startSpeed": [3, 7],
+                                               "startSize": [0.012, 0.035], "bursts": [{"time": 0, "count": 14}]})
     return scene
 
 

@@ -185,8 +185,8 @@ def bullet():
                            {"type": "CapsuleCollider", "isTrigger": True, "radius": 0.06, "height": 0.9,
                             "direction": 2, "center": [0, 0, -0.35]},
                            {"type": "Bullet"}],
-            "children": [mesh("Streak", "Capsule", "Streak", (0, 0, -0.12), (90, 0, 0), (0.035, 0.16, 0.035)),
-                         mesh("Tail", "Capsule", "Tail", (0, 0, -0.42), (90, 0, 0), (0.018, 0.2, 0.018))]}
+            "children": [mesh("Streak", "Capsule", "Streak", (0, 0, -0.2), (90, 0, 0), (0.06, 0.3, 0.06)),
+                         mesh("Tail", "Capsule", "Tail", (0, 0, -0.75), (90, 0, 0), (0.03, 0.4, 0.03))]}
 
 
 def thrown(name, blade, collider, hit_rotation):
