@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "game/enemies/Enemy.h"
@@ -20,6 +21,7 @@
 #include "game/ragdoll/RagdolledBone.h"
 #include "game/route/FightWaypoints.h"
 #include "game/ui/Interface.h"
+#include "game/weapons/HitObject.h"
 #include "game/weapons/Weapon.h"
 
 namespace game {
@@ -31,6 +33,11 @@ constexpr const char* kAimBones[] = {"Chest", "Spine", "Hips", "Head"};
 constexpr float kTapIntervalMargin = 0.1f;  // real seconds
 // Nothing important is tapped this close to the screen's edges.
 constexpr float kScreenMargin = 40;  // pixels
+// Props further than this from the fight point are not the fight's.
+constexpr float kPropReach = 12;  // world units
+// A prop is worth taking only while the nearest enemy is further than this: taking it in and
+// throwing it lasts about three seconds, in which an enemy walks some nine units.
+constexpr float kPropTime = 14;  // world units
 
 bool Standing(const Enemy* enemy) {
     if (!enemy || !enemy->IsAlive() || enemy->IsConnected() || enemy->IsThrowd()) return false;
@@ -86,6 +93,7 @@ void Autoplay::CacheLevel(CurrentLevel* level) {
     _fightPoint = nullptr;
     _targets.clear();
     _openingTap = false;
+    _props.clear();
 }
 
 void Autoplay::OnStartFight(Waypoint* waypoint) {
@@ -109,6 +117,11 @@ void Autoplay::OnStartFight(Waypoint* waypoint) {
                 if (bone->gameObject()->name() == name) target.aims.push_back(bone->transform());
         _targets.push_back(std::move(target));
     }
+    _props.clear();
+    _propSince = -1;
+    for (HitObject* prop : FindObjectsOfType<HitObject>())
+        if (Distance(prop->transform()->position(), waypoint->transform()->position()) <= kPropReach)
+            _props.push_back(prop);
 }
 
 void Autoplay::OnEndFight(Waypoint* waypoint) {
@@ -116,6 +129,7 @@ void Autoplay::OnEndFight(Waypoint* waypoint) {
     _fightPoint = nullptr;
     _targets.clear();
     _openingTap = false;
+    _props.clear();
 }
 
 void Autoplay::OnResult() { _finished = true; }
@@ -201,6 +215,7 @@ bool Autoplay::Fight() {
     Grapple* grapple = _fight->_grapple.get();
     const float now = Time::unscaledTime();
     const bool ready = now - _lastFightTap > _fight->_shootDelay + kTapIntervalMargin;
+    if (const PropTurn turn = FightWithProps(ready); turn != PropTurn::NotMine) return turn == PropTurn::Tapped;
 
     // What a person would do now, if anything: strike, throw, open the fight, fire, or hook.
     Vector2 point{Input::screenWidth() * 0.5f, Input::screenHeight() * 0.55f};
@@ -241,6 +256,119 @@ bool Autoplay::Fight() {
     _lastFightTap = now;
     _openingTap = false;
     _fightSince = -1;
+    return true;
+}
+
+// --- props ---------------------------------------------------------------------------------
+
+Autoplay::PropTurn Autoplay::FightWithProps(bool ready) {
+    Hand* hand = _fight->_hand.get();
+    Grapple* grapple = _fight->_grapple.get();
+    if (_openingTap || !hand || !grapple || _props.empty()) return PropTurn::NotMine;
+    Vector2 point;
+    bool seen = false;
+    if (hand->IsConnected()) {
+        auto* prop = dynamic_cast<HitObject*>(hand->InHandObject());
+        if (!prop) return PropTurn::NotMine;
+        if (!hand->_IsAvilableShoot || hand->_IsShoots) {
+            _propSince = -1;
+            return PropTurn::Waiting;
+        }
+        seen = PropAim(*prop, point);
+        if (!seen) return PropTurn::NotMine;  // nobody to throw it at: thrown anywhere
+    } else {
+        if (Nearest(true) || hand->_waitConnect || grapple->IsBusy()) return PropTurn::NotMine;
+        const Target* nearest = Nearest(false);
+        if (!nearest || Distance(nearest->enemy->transform()->position(), _fight->transform()->position()) < kPropTime)
+            return PropTurn::NotMine;
+        if (!PropToHook(point)) {
+            _propSince = -1;
+            return PropTurn::NotMine;
+        }
+        seen = true;
+    }
+    if (!ready || Held(seen, _propSince) < _fightPause) return PropTurn::Waiting;
+    TapAt(point);
+    _lastFightTap = Time::unscaledTime();
+    _propSince = -1;
+    _fightSince = -1;
+    return PropTurn::Tapped;
+}
+
+HitObject* Autoplay::PropToHook(Vector2& point) const {
+    Camera* camera = Camera::main();
+    if (!camera) return nullptr;
+    int standing = 0;
+    for (const Target& target : _targets) standing += Standing(target.enemy.get()) ? 1 : 0;
+    const float w = float(Input::screenWidth()), h = float(Input::screenHeight());
+    const LayerMask mask{~_fight->_ignoreRaycast.value};
+    HitObject* best = nullptr;
+    float bestDistance = 0;
+    for (const Ref<HitObject>& ref : _props) {
+        HitObject* prop = ref.get();
+        if (!prop || !prop->IsCalm() || prop->IsConnected() || prop->IsDestroyed() || !prop->IsConnectable()) continue;
+        const bool explodes = dynamic_cast<HitExplosion*>(prop) != nullptr;
+        if (explodes && standing < 2) continue;  // a barrel is kept for a group
+        const Vector3 s = camera->WorldToScreenPoint(prop->GetConnectTransform()->position() + Vector3{0, 0.3f, 0});
+        if (s.z <= 0 || s.x < kScreenMargin || s.x > w - kScreenMargin || s.y < kScreenMargin || s.y > h - kScreenMargin)
+            continue;
+        RaycastHit hit;
+        if (!Physics::Raycast(camera->ScreenPointToRay(s), hit, _fight->_shootDistance, mask) || !hit.collider ||
+            hit.collider->gameObject() != prop->gameObject())
+            continue;
+        // An exploding one first; else the nearest.
+        const float d = Distance(prop->transform()->position(), _fight->transform()->position());
+        const bool bestExplodes = best && dynamic_cast<HitExplosion*>(best);
+        const bool better = !best || (explodes && !bestExplodes) || (explodes == bestExplodes && d < bestDistance);
+        if (better) {
+            best = prop;
+            bestDistance = d;
+            point = Vector2{s.x, s.y};
+        }
+    }
+    return best;
+}
+
+bool Autoplay::PropAim(const HitObject& prop, Vector2& point) const {
+    Camera* camera = Camera::main();
+    if (!camera) return false;
+    const bool explodes = dynamic_cast<const HitExplosion*>(&prop) != nullptr;
+    const float blast = 2.5f;
+    // At the standing enemy with the most others about it (for a barrel), else the nearest.
+    const Vector3 player = _fight->transform()->position();
+    const Target* best = nullptr;
+    int bestCrowd = -1;
+    float bestDistance = 0;
+    for (const Target& target : _targets) {
+        if (!Standing(target.enemy.get()) || target.aims.empty() || !target.aims[0]) continue;
+        int crowd = 0;
+        if (explodes)
+            for (const Target& other : _targets)
+                if (&other != &target && Standing(other.enemy.get()) &&
+                    Distance(other.enemy->transform()->position(), target.enemy->transform()->position()) < blast)
+                    ++crowd;
+        const float d = Distance(target.enemy->transform()->position(), player);
+        if (!best || crowd > bestCrowd || (crowd == bestCrowd && d < bestDistance)) {
+            best = &target;
+            bestCrowd = crowd;
+            bestDistance = d;
+        }
+    }
+    if (!best) return false;
+    // A thrown prop leaves the hand 0.65 game s after the tap at about 2 x 200 x step / mass units
+    // per second and drops on its way: a person aims where the enemy will be, above its chest by
+    // as much as the prop will fall.
+    const Rigidbody* body = prop.GetComponent<Rigidbody>();
+    const float speed = 400.0f * Time::fixedDeltaTime() / (body ? body->mass() : 1.0f);
+    Hand* hand = _fight->_hand.get();
+    const float delay = hand ? hand->_startAniamtionDelay + hand->_throwAfterAnimationDelay : 0.65f;
+    Enemy* enemy = best->enemy.get();
+    const Vector3 walk = enemy->_IsAttacking ? kZero : Normalize(player - enemy->transform()->position()) * enemy->_speed * delay;
+    const Vector3 chest = best->aims[0]->position() + walk;
+    const float t = Distance(chest, player) / std::max(speed, 1.0f);
+    const Vector3 s = camera->WorldToScreenPoint(chest + Vector3{0, 0.5f * 9.81f * t * t, 0});
+    if (s.z <= 0) return false;
+    point = Vector2{s.x, s.y};
     return true;
 }
 

@@ -14,6 +14,7 @@ using namespace engine;
 
 class CurrentLevel;
 class Enemy;
+class HitObject;
 class PlayerAim;
 class PlayerFightController;
 class StartPanel;
@@ -61,6 +62,16 @@ private:
     /// Real seconds that `condition` has held without a break, restarted when it fails.
     float Held(bool condition, float& since);
 
+    // Props: a person hooks one lying about while no enemy is upon them, and throws it at the
+    // enemies, leading for its drop; an exploding one only into a group.
+    enum class PropTurn { NotMine, Waiting, Tapped };
+    /// The props' part of a fight tap; NotMine leaves the tap to the enemies' part.
+    PropTurn FightWithProps(bool ready);
+    /// A prop of the fight worth hooking now and where a tap meets it first; null when none.
+    HitObject* PropToHook(Vector2& point) const;
+    /// Where to throw `prop` at the enemies; false when none is to be seen.
+    bool PropAim(const HitObject& prop, Vector2& point) const;
+
     Ref<CurrentLevel> _level;  // the level the timers below belong to
     float _startSince = -1;    // real time the start panel was first seen, -1 when not shown
     float _aimSince = -1;
@@ -81,6 +92,8 @@ private:
     bool _openingTap = false;  // an attract-enemy fight opens with a strike of the hand
     float _fightSince = -1;
     float _lastFightTap = -1e9f;  // real time
+    std::vector<Ref<HitObject>> _props;  // lying about the fight under way when it began
+    float _propSince = -1;
 };
 
 }  // namespace game

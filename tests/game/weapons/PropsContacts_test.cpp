@@ -91,6 +91,8 @@ TEST_F(PropContacts, AThrownPropStrikesARagdolledBoneAndBreaks) {
     ThrowFrom(chest + Vector3{0, 1.2f, 0}, kZero);  // let go above the lying body
     ASSERT_TRUE(StepUntil([&] { return !object || crate->IsDestroyed(); }, 60));
     ExpectStruckByTheCrate(chest);
+    // The lying body's own bone strikes itself hard on the prop: an enemy down dies of a crate.
+    EXPECT_FALSE(enemy->IsAlive());
 }
 
 TEST_F(PropContacts, ALyingPropIgnoresStandingBonesAndBreaksOnAFallingBody) {
