@@ -1,3 +1,5 @@
+// The browser build plays through Web Audio instead (AudioDeviceWeb.cpp).
+#ifndef __EMSCRIPTEN__
 #include <SDL.h>
 
 #include <cstdio>
@@ -74,3 +76,5 @@ AudioDevice::~AudioDevice() {
 }
 
 }  // namespace engine
+
+#endif

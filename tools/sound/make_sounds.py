@@ -41,14 +41,23 @@ def noise(seconds, rng):
     return [rng.uniform(-1, 1) for _ in range(n_of(seconds))]
 
 
+def taper(sig, seconds=0.012):
+    """Brings the last few milliseconds down to zero: a decay cut off mid-way clicks."""
+    n = len(sig)
+    k = min(n, n_of(seconds))
+    for i in range(k):
+        sig[n - 1 - i] *= i / k
+    return sig
+
+
 def env_exp(seconds, decay, attack=0.002):
-    """A fast linear attack, then exp(-t / decay)."""
+    """A fast linear attack, then exp(-t / decay), tapered to zero at the end."""
     out = []
     a = max(1, n_of(attack))
     for i in range(n_of(seconds)):
         t = i / RATE
         out.append((i / a if i < a else 1.0) * math.exp(-max(0.0, t - attack) / decay))
-    return out
+    return taper(out)
 
 
 def env_adsr(seconds, attack, hold, release):
@@ -97,7 +106,7 @@ def partials(seconds, freqs, decays, amps, rng=None, spread=0.0):
         for i in range(len(out)):
             out[i] += math.sin(ph + w * i) * e
             e *= k
-    return out
+    return taper(out)
 
 
 class Biquad:
@@ -431,10 +440,12 @@ def slow_motion(rng):
     secs = 1.4
     tone = mul(sweep_sine(secs, 260, 70, 0.7), env_adsr(secs, 0.05, 0.35, 1.0))
     tone2 = mul(sweep_sine(secs, 390, 105, 0.7, 1.0), env_adsr(secs, 0.05, 0.3, 1.0))
-    air = filt(noise(secs, rng), "band", 2400, 1.1, to=250)
-    air = mul(air, [math.sin(math.pi * min(1.0, i / n_of(secs))) ** 0.8 for i in range(n_of(secs))])
+    # The air swells in over the first half second, then darkens and dies away with the tone.
+    air = filt(noise(secs, rng), "band", 3000, 2.2, to=220)
+    swell = [min(1.0, (i / n_of(0.5)) ** 2) * max(0.0, 1 - i / n_of(secs)) ** 1.5 for i in range(n_of(secs))]
+    air = mul(air, swell)
     out = mix_into(gain(tone, 0.7), tone2, 0.0, 0.25)
-    mix_into(out, air, 0.0, 0.9)
+    mix_into(out, air, 0.0, 1.3)
     return reverb(drive(out, 1.2), room=0.8, wet=0.35, tail=0.6)
 
 
