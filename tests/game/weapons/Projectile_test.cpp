@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "game/enemies/Enemy.h"
 #include "game/ragdoll/RagdolledBone.h"
+#include "game/weapons/HitObject.h"
 #include "tests/game/weapons/WeaponsFixture.h"
 
 namespace weapons_test {
@@ -171,6 +172,27 @@ TEST_F(ProjectileTest, AKnifeSticksInAHittableObjectAndGoesWithIt) {
     EXPECT_EQ(stopped->transform()->parent(), nullptr);
     EXPECT_FALSE(dynamic_cast<KnifeProjectile*>(stopped.get())->_isHited);
     DestroyImmediate(loose);
+}
+
+class KnifeOnPropTest : public WeaponsTest {
+    std::string MoreObjects() override {
+        return R"(, {"prefab": "prefabs/Crate", "name": "Crate", "transform": {"position": [0, -20, 8]}})";
+    }
+};
+
+// A real breakable crate: the knife's blow breaks it, and the knife that stuck in it goes with it.
+TEST_F(KnifeOnPropTest, AKnifeInABreakablePropGoesWithIt) {
+    world.Step(30, kStep);  // the crate settles on the street
+    GameObject* crate = world.Find("Crate");
+    ASSERT_NE(crate, nullptr);
+    ASSERT_NE(crate->GetComponent<HitObject>(), nullptr);
+    const Vector3 aim = crate->transform()->position() + Vector3(0, 0.3f, 0);
+    Ref<Projectile> knife = Fire(ProjectileType::Knife, aim + Vector3(0, 0, -6), kForward);
+    Ref<GameObject> prop = crate;
+    ASSERT_TRUE(StepUntil([&] { return !knife || static_cast<KnifeProjectile*>(knife.get())->_isHited; }, 120));
+    world.Step(2, kStep);
+    EXPECT_FALSE(prop) << "broken by the knife's blow";
+    EXPECT_FALSE(knife) << "gone with the crate it stuck in";
 }
 
 // A knife that expired comes out of its pool again at its start scale and spins again.
