@@ -11,15 +11,18 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "game/enemies/Enemy.h"
+#include "game/enemies/EnemyVariants.h"
 #include "game/frame/CurrentLevel.h"
 #include "game/frame/Handlers.h"
 #include "game/grapple/Grapple.h"
 #include "game/grapple/Hand.h"
+#include "game/player/Player.h"
 #include "game/player/PlayerAim.h"
 #include "game/player/PlayerFightController.h"
 #include "game/ragdoll/RagdollController.h"
 #include "game/ragdoll/RagdolledBone.h"
 #include "game/route/FightWaypoints.h"
+#include "game/ui/FightTutorial.h"
 #include "game/ui/Interface.h"
 #include "game/weapons/HitObject.h"
 #include "game/weapons/Weapon.h"
@@ -89,6 +92,9 @@ void Autoplay::CacheLevel(CurrentLevel* level) {
     _startPanel = FindObjectOfType<StartPanel>(true);
     _aim = FindObjectOfType<PlayerAim>();
     _fight = FindObjectOfType<PlayerFightController>();
+    _fightTutorial = FindObjectOfType<FightTutorial>(true);
+    _attractTutorial = FindObjectOfType<AttractEnemyTutorial>(true);
+    _tutorialSince = -1;
     _continueButton = nullptr;
     _fightPoint = nullptr;
     _targets.clear();
@@ -206,6 +212,35 @@ const Autoplay::Target* Autoplay::Nearest(bool attackingOnly) const {
     return best;
 }
 
+bool Autoplay::Charging(const Target*& inReach) const {
+    bool charging = false;
+    for (const Target& target : _targets) {
+        auto* charger = dynamic_cast<AttractingEnemy*>(target.enemy.get());
+        if (!charger || !charger->IsAlive() || !charger->IsConnected() || charger->_IsHited) continue;
+        charging = true;
+        const bool reachable = charger->_player && Distance(charger->transform()->position(),
+                                                          charger->_player->transform()->position()) <
+                                                     charger->DistanceToGetHit();
+        const bool shown = !_attractTutorial || _attractTutorial->_activated;
+        if (reachable && shown) inReach = &target;
+    }
+    return charging;
+}
+
+bool Autoplay::AnswerFightTutorial() {
+    const bool asked = _fightTutorial && _fightTutorial->_fightState == FightTutorial::FightState::Aim &&
+                       _fightTutorial->_grapple && _fightTutorial->_grapple->InTutorial();
+    const Target* target = asked ? Nearest(false) : nullptr;
+    Vector2 point;
+    const bool seen = target && ScreenPointOf(*target, true, point);
+    // A person reads the tip before tapping where the pointer shows.
+    if (Held(seen, _tutorialSince) < _tutorialPause) return false;
+    TapAt(point);
+    _lastFightTap = Time::unscaledTime();
+    _tutorialSince = -1;
+    return true;
+}
+
 bool Autoplay::Fight() {
     if (!_fight || !_fightPoint || !_fight->InFight()) {
         _fightSince = -1;
@@ -235,6 +270,14 @@ bool Autoplay::Fight() {
         }
         aimed = WeaponAim(point);
         anywhere = !aimed && weapon->BulletsCount() <= 0;
+    } else if (const Target* charger = nullptr; Charging(charger)) {
+        // A hooked charger is struck once it is within the hand's reach (when the attract tutorial
+        // stops time for it, then), and waited for until then.
+        if (!charger) {
+            _fightSince = -1;
+            return false;
+        }
+        tapped = charger;
     } else if (const Target* attacker = Nearest(true); attacker && !(hand && hand->IsConnected())) {
         tapped = attacker;
     } else if (hand && hand->IsConnected()) {
@@ -399,6 +442,7 @@ void Autoplay::Update() {
         return;
     }
 
+    if (!_finished && AnswerFightTutorial()) return;
     if (!_finished && Fight()) return;
 
     if (_finished && !_continueButton) _continueButton = FindGameObject("ContinueButton");

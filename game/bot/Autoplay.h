@@ -12,8 +12,10 @@
 namespace game {
 using namespace engine;
 
+class AttractEnemyTutorial;
 class CurrentLevel;
 class Enemy;
+class FightTutorial;
 class HitObject;
 class PlayerAim;
 class PlayerFightController;
@@ -51,6 +53,10 @@ private:
     void CacheLevel(CurrentLevel* level);
     /// One fight tap when a chance has been seen for `_fightPause`; true when it tapped.
     bool Fight();
+    /// The fight tutorial's first step: a tap on an enemy, once the tip has been read; true when it tapped.
+    bool AnswerFightTutorial();
+    /// True while a hooked attracting enemy charges; `inReach` is it once the hand can strike it.
+    bool Charging(const Target*& inReach) const;
     /// Where `target` shows on the screen; with `reached`, only where a tap's ray meets it first.
     bool ScreenPointOf(const Target& target, bool reached, Vector2& point) const;
     /// Where to tap to shoot the nearest living enemy of the fight, standing or down, that a tap's
@@ -85,6 +91,10 @@ private:
     Ref<PlayerAim> _aim;
     Ref<PlayerFightController> _fight;
     Ref<GameObject> _continueButton;  // found once the result is shown
+    Ref<FightTutorial> _fightTutorial;        // gone once it has ended
+    Ref<AttractEnemyTutorial> _attractTutorial;
+    float _tutorialSince = -1;
+    float _tutorialPause = 1.2f;  // real seconds reading a tutorial's tip before tapping
 
     // The fight under way.
     Ref<Waypoint> _fightPoint;

@@ -36,7 +36,11 @@ TEST_P(FightLevels, TheAutoplayFightsThroughToTheWin) {
     EXPECT_EQ(run_.LogLines("ERROR"), 0);
 }
 
-TEST_P(FightLevels, AnOnlyTapThatStartsTheLevelIsLostToAnEnemysAttack) {
+// Level4's fight tutorial holds the game at its first fight point until a tap on an enemy, so only
+// the fight levels after it are lost this way.
+class FightLevelsWithoutTutorial : public FightLevels {};
+
+TEST_P(FightLevelsWithoutTutorial, AnOnlyTapThatStartsTheLevelIsLostToAnEnemysAttack) {
     // Each of these levels opens with a fight point a few steps on, and a fight point ends only
     // when its enemies are dead: without another tap no aim ever begins, so only an attack can
     // end the level, a few seconds after the start.
@@ -51,6 +55,8 @@ TEST_P(FightLevels, AnOnlyTapThatStartsTheLevelIsLostToAnEnemysAttack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Level, FightLevels, ::testing::Values(4, 5, 6, 7),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Level, FightLevelsWithoutTutorial, ::testing::Values(5, 6, 7),
                          [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 // loop (start, aim timeout, result button, progress) behaves as a player sees it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -102,14 +103,18 @@ TEST_F(Levels, ATestLaunchStoresNothing) {
 }
 
 TEST_F(Levels, LevelsBeyondTheLastSceneAreDrawnFromTheSeedTheSameEveryTime) {
+    // However many level scenes the build list holds, the levels past the last are drawn from them.
+    std::ifstream buildList(TETHERLINE_ASSETS "/scenes/build.json");
+    const std::vector<std::string> levelScenes = Json::parse(buildList)["scenes"].get<std::vector<std::string>>();
+    const int last = static_cast<int>(levelScenes.size()) - 1;  // index 0 is the start scene
     std::vector<std::string> scenes;
-    for (int level : {8, 9, 8, 13}) {
+    for (int level : {last + 1, last + 2, last + 1, last + 6}) {
         std::ofstream(DataFile("prefs.json")) << "{\"CurrentLevel\": " << level << "}\n";
         ASSERT_EQ(Run("", "--seconds 0.5"), 0);
         scenes.push_back(Report()["scene"]);
         EXPECT_EQ(Report()["level_id"], "level_" + std::to_string(level));
         const std::string& scene = scenes.back();
-        EXPECT_TRUE(scene.size() == 6 && scene.rfind("Level", 0) == 0 && scene[5] >= '1' && scene[5] <= '7') << scene;
+        EXPECT_NE(std::find(levelScenes.begin() + 1, levelScenes.end(), scene), levelScenes.end()) << scene;
     }
     EXPECT_EQ(scenes[0], scenes[2]);
 }

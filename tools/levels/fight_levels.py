@@ -1,5 +1,6 @@
 """The first fights: on the roofs, towards an enemy, and down in the street."""
 from kit import course, level, roofs_of
+from tutorials import fight_tutorial, with_tutorial
 
 
 def level4():
@@ -9,7 +10,8 @@ def level4():
     route, length, beside = course([
         ("walk", 8), ("fight", [(1, 14)]), ("walk", 18), ("shoot", 30, 0, 2), ("walk", 10),
         ("fight", [(-3, 13), (4, 22)]), ("walk", 14), ("shoot", 32, 3, -2), ("walk", 16)], [0, 10, 0])
-    return level("Level4", route, roofs_of(route, beside), length, walk_speed=0.45, beside=beside)
+    scene = level("Level4", route, roofs_of(route, beside), length, walk_speed=0.45, beside=beside)
+    return with_tutorial(scene, fight_tutorial())  # it teaches the first fight point
 
 
 def level5():

@@ -11,12 +11,13 @@ import sys
 sys.path.insert(0, os.path.dirname(__file__))
 
 import kit  # noqa: E402
+import enemy_levels  # noqa: E402
 import fight_levels  # noqa: E402
 import prop_levels  # noqa: E402
 import route_levels  # noqa: E402
 import weapon_levels  # noqa: E402
 
-GROUPS = (route_levels, fight_levels, weapon_levels, prop_levels)
+GROUPS = (route_levels, fight_levels, enemy_levels, weapon_levels, prop_levels)
 
 
 def main():
