@@ -5,10 +5,7 @@
 namespace engine {
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-};
+using detail::Slot;
 
 struct SlotTable {
     std::vector<Slot> slots{Slot{}};  // slot 0 is never used, so a default Ref is null
@@ -18,7 +15,12 @@ struct SlotTable {
 
 // Never destroyed: objects held by other statics may outlive every ordinary static.
 SlotTable& Table() {
-    static SlotTable* t = new SlotTable();
+    static SlotTable* t = [] {
+        auto* table = new SlotTable();
+        detail::gSlots = table->slots.data();
+        detail::gSlotCount = static_cast<uint32_t>(table->slots.size());
+        return table;
+    }();
     return *t;
 }
 
@@ -29,6 +31,8 @@ Object::Object() {
     if (t.free.empty()) {
         t.slots.push_back(Slot{});
         slot_ = static_cast<uint32_t>(t.slots.size() - 1);
+        detail::gSlots = t.slots.data();
+        detail::gSlotCount = static_cast<uint32_t>(t.slots.size());
     } else {
         slot_ = t.free.back();
         t.free.pop_back();
@@ -47,11 +51,6 @@ Object::~Object() {
 }
 
 namespace detail {
-
-bool SlotAlive(uint32_t slot, uint32_t generation) {
-    const SlotTable& t = Table();
-    return slot < t.slots.size() && t.slots[slot].generation == generation && t.slots[slot].object;
-}
 
 void ThrowDeadReference(const char* typeName) {
     throw DeadReference(std::string("a destroyed object was used through a Ref<") + typeName +

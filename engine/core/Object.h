@@ -39,8 +39,18 @@ public:
 };
 
 namespace detail {
+struct Slot {
+    Object* object = nullptr;
+    uint32_t generation = 1;
+};
+// The slot table's entries as they stand (Object.cpp keeps these current as the table grows):
+// every Ref reads them, so the check is inline.
+inline const Slot* gSlots = nullptr;
+inline uint32_t gSlotCount = 0;
 /// True while slot `slot` still holds the object of that generation.
-bool SlotAlive(uint32_t slot, uint32_t generation);
+inline bool SlotAlive(uint32_t slot, uint32_t generation) {
+    return slot < gSlotCount && gSlots[slot].generation == generation && gSlots[slot].object;
+}
 [[noreturn]] void ThrowDeadReference(const char* typeName);
 }  // namespace detail
 

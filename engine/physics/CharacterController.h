@@ -12,6 +12,7 @@ public:
 
     /// Sweeps by `motion` (world units, not scaled by time); returns where it touched.
     int Move(const Vector3& motion);
+    CharacterController() { controller_ = true; }
     /// Touched the ground during its last Move.
     bool isGrounded() const { return (flags_ & Below) != 0; }
     int collisionFlags() const { return flags_; }

@@ -52,7 +52,7 @@ void Collider::ShapeChanged() {
 Rigidbody* Collider::attachedRigidbody() const {
     // Between a change and the next step the owner is the one the rebuild will find.
     if (world_ && world_->rebuildPending())
-        return dynamic_cast<const CharacterController*>(this) ? nullptr : world_->OwnerOf(gameObject());
+        return controller_ ? nullptr : world_->OwnerOf(gameObject());
     return body_;
 }
 
@@ -89,7 +89,7 @@ Vector3 Collider::ClosestPoint(const Vector3& position) const {
         origin = FromBt(t.getOrigin());
         turn = FromBt(t.getRotation());
     }
-    if (dynamic_cast<const CharacterController*>(this)) turn = kIdentity;
+    if (controller_) turn = kIdentity;
     Quaternion inv = glm::inverse(turn);
     Vector3 local = inv * (position - origin);
     return origin + turn * ClosestPointInShape(local, scale);

@@ -17,7 +17,13 @@ namespace engine {
 
 class PhysicsWorld;
 class Rigidbody;
+class Collider;
 void RegisterPhysicsTypes();
+namespace physics_detail {
+/// The body the collider is a part of as the physics world has built it; null for a static one.
+Rigidbody* BuiltBodyOf(const Collider* c);
+bool IsController(const Collider* c);
+}  // namespace physics_detail
 
 class Collider : public Component {
 public:
@@ -57,6 +63,8 @@ private:
     friend class Rigidbody;
     friend class CharacterController;
     friend void RegisterPhysicsTypes();
+    friend Rigidbody* physics_detail::BuiltBodyOf(const Collider* c);
+    friend bool physics_detail::IsController(const Collider* c);
     /// Makes (or resizes) shape_ and offset_ for this world scale.
     void BuildShape(const Vector3& scale);
 
@@ -81,6 +89,7 @@ private:
     uint32_t index_ = 0;
     bool inWorld_ = false;
     bool shapeDirty_ = true;
+    bool controller_ = false;  // a CharacterController: never part of a body, stays upright
     bool watching_ = false;  // a static collider in the world: its transform's moves are listed
 };
 

@@ -17,6 +17,10 @@
 #include "engine/physics/Rigidbody.h"
 
 namespace engine {
+namespace physics_detail {
+Rigidbody* BuiltBodyOf(const Collider* c) { return c->body_; }
+bool IsController(const Collider* c) { return c->controller_; }
+}  // namespace physics_detail
 
 using namespace physics_detail;
 
@@ -85,7 +89,7 @@ struct SweepAll : btCollisionWorld::ConvexResultCallback {
         if (((self->getUserIndex2() | o->getUserIndex2()) & kTrigger) == 0) return false;
         // Two bodies that moved together (the bones of one walking figure) cannot have passed
         // through each other: only a fast move relative to the other one counts.
-        const Rigidbody* other = ColliderOf(o)->attachedRigidbody();
+        const Rigidbody* other = BuiltBodyOf(ColliderOf(o));
         return !other || SqrMagnitude(motion - other->StepMotion()) > reach * reach;
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
@@ -120,8 +124,6 @@ float HalfDepthAlong(const btConvexShape& shape, const btMatrix3x3& basis, const
     btVector3 local = u * basis;  // the direction in the shape's frame
     return 0.5f * (shape.localGetSupportingVertex(local).dot(local) - shape.localGetSupportingVertex(-local).dot(local));
 }
-
-bool IsController(const Collider* c) { return dynamic_cast<const CharacterController*>(c) != nullptr; }
 
 /// The angular limits of a joint take back their error gently (see kJointLimitErp).
 void SoftenLimits(btGeneric6DofSpring2Constraint& joint) {
@@ -791,7 +793,7 @@ void PhysicsWorld::Purge(Collider* c) {
 
 Vector3 PhysicsWorld::VelocityBeforeStep(const Collider* c) {
     if (c->body_) return c->body_->velocityBeforeStep_;
-    if (auto* cc = dynamic_cast<const CharacterController*>(c)) return cc->velocity();
+    if (IsController(c)) return static_cast<const CharacterController*>(c)->velocity();
     return Vector3(0);
 }
 
