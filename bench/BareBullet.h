@@ -16,13 +16,17 @@ struct JointFlags : btGeneric6DofSpring2Constraint {
 };
 
 /// The same shape, or a compound of its own made of the same parts where it is one; `store` owns
-/// the compounds made.
+/// the compounds made. The parts go in as our adapter puts them in, at the origin first and then
+/// moved into place, so that the compound's tree of parts (which orders its contacts) is the same.
 inline btCollisionShape* ShapeLike(btCollisionShape* shape, std::vector<std::unique_ptr<btCollisionShape>>& store) {
     if (!shape->isCompound()) return shape;
     auto* src = static_cast<btCompoundShape*>(shape);
     auto compound = std::make_unique<btCompoundShape>();
     for (int i = 0; i < src->getNumChildShapes(); ++i)
-        compound->addChildShape(src->getChildTransform(i), src->getChildShape(i));
+        compound->addChildShape(btTransform::getIdentity(), src->getChildShape(i));
+    for (int i = 0; i < src->getNumChildShapes(); ++i)
+        compound->updateChildTransform(i, src->getChildTransform(i), false);
+    compound->recalculateLocalAabb();
     store.push_back(std::move(compound));
     return store.back().get();
 }

@@ -5,29 +5,19 @@
 // into the void. Each frame is the whole game frame (game logic, animators, the physics adapter,
 // contact callbacks) with exactly one physics step of 0.02 s.
 //
-// The bare side is a btDiscreteDynamicsWorld of its own holding copies of the same bodies, shapes
-// (its own compounds of the same parts), joints, pair filter, solver and world settings, built in
-// the same order from the same broadphase counters, at the moment our world's Bullet caches are
-// made fresh by taking every object out and putting it back in the same order. What our game
-// logic does to the bodies between steps (kinematic bones posed by the animators, colliders carried
-// by walking figures, pushes from hits) is recorded from our run and handed to the bare world
-// before each of its steps, as our adapter hands it to Bullet; the bare world then does Bullet's
-// work alone. Both worlds must step bit-identically: after the last frame every body's transform
-// and velocity is compared bit for bit, and the benchmark fails if any differs.
+// The bare side is bench::BareCopy (bench/BareWorld.h): a Bullet world of its own made from ours,
+// fed what the game did to the bodies between steps, that must end bit-identical to ours (every
+// body's transform and velocities compared bit for bit; the run fails on any difference).
 //   ours_us, bare_us       microseconds per frame of the game / per step of bare Bullet
 //   ratio                  ours / bare (target: 1.15 at most)
 // logic:0 measures our physics step alone on the same fight in place of the whole frame: what
 // of the difference is the physics adapter's, and what the game logic's and the animators'.
-//   allocs_per_frame       operator new calls per game frame (target: 0)
+//   allocs_per_frame       operator new calls per game frame (target: 0; a run that sees one fails)
 //   bodies, joints         rigid bodies and joints in each world
 //   bench_fight_frame --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <benchmark/benchmark.h>
-#include <btBulletDynamicsCommon.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -36,13 +26,10 @@
 #include <vector>
 
 #include "bench/AllocationCounter.h"
-#include "bench/BareBullet.h"
+#include "bench/BareWorld.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "engine/physics/Collider.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/Rigidbody.h"
 #include "game/enemies/Enemy.h"
 #include "game/frame/EffectsManager.h"
 #include "game/frame/FlySettings.h"
@@ -56,6 +43,8 @@
 
 using namespace engine;
 using Json = nlohmann::json;
+using bench::BareCopy;
+using bench::BodyInput;
 
 namespace {
 
@@ -97,325 +86,6 @@ game::RagdolledBone* Chest(game::Enemy* enemy) {
         if (bone->gameObject()->name() == "Chest") return bone;
     return nullptr;
 }
-
-/// Our pair filter's answers, asked once per pair of objects when the copy is made (the fight
-/// changes no layer, role or owner while it is measured); the copies carry their index.
-struct TableFilter : btOverlapFilterCallback {
-    std::vector<char> wanted;
-    int n = 0;
-    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        int a = static_cast<const btCollisionObject*>(p0->m_clientObject)->getUserIndex();
-        int b = static_cast<const btCollisionObject*>(p1->m_clientObject)->getUserIndex();
-        return wanted[static_cast<size_t>(a * n + b)] != 0;
-    }
-};
-
-/// How an object of our world is driven between steps.
-enum class Role { Dynamic, Kinematic, CarriedTrigger, Static };
-
-Role RoleOf(const btCollisionObject* o) {
-    if (const btRigidBody* rb = btRigidBody::upcast(o))
-        if (rb->getInvMass() > 0 && !rb->isKinematicObject()) return Role::Dynamic;
-    if (btRigidBody::upcast(o)) return Role::Kinematic;
-    // A compound body's triggers are objects of their own that it carries, placed every step.
-    const int carried = btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    if ((o->getCollisionFlags() & carried) == carried && o->getActivationState() == DISABLE_DEACTIVATION)
-        return Role::CarriedTrigger;
-    return Role::Static;  // colliders without a body, controllers among them: placed when they move
-}
-
-/// What the game sets on a dynamic body between steps, as it stands when a step begins.
-struct BodyInput {
-    btVector3 linear, angular, force, torque;
-    int activation;
-    btScalar deactivation;
-};
-
-/// Our world with its Bullet caches made fresh (every object and joint out, then back in the same
-/// order), and the bare copy of it made beside it from the same state.
-struct Worlds {
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld bare{&dispatcher, &broadphase, &solver, &config};
-    TableFilter filter;
-    std::vector<std::unique_ptr<btCollisionShape>> compounds;
-    std::vector<std::unique_ptr<btCollisionObject>> copies;
-    std::vector<std::unique_ptr<btTypedConstraint>> joints;
-    std::vector<btCollisionObject*> ours;  // ours[i] is copied by copies[i]
-    std::vector<Role> roles;
-    std::vector<float> drag, angularDrag;
-    std::vector<int> placedWhenMoved;  // static indices in the order our adapter places them
-
-    explicit Worlds(PhysicsWorld& physics) {
-        btDiscreteDynamicsWorld& src = physics.bullet();
-        const int n = src.getNumCollisionObjects();
-        struct Entry {
-            int group, mask, activation;
-            btScalar deactivation;
-            btVector3 gravity;
-        };
-        std::vector<Entry> entries(static_cast<size_t>(n));
-        struct Joint {
-            btTypedConstraint* c;
-            bool noCollision;
-        };
-        std::vector<Joint> links;
-        for (int i = 0; i < src.getNumConstraints(); ++i) {
-            btTypedConstraint* c = src.getConstraint(i);
-            bool noCollision = false;
-            for (int k = 0; k < c->getRigidBodyA().getNumConstraintRefs(); ++k)
-                noCollision |= c->getRigidBodyA().getConstraintRef(k) == c;
-            links.push_back({c, noCollision});
-        }
-        filter.n = n;
-        filter.wanted.assign(static_cast<size_t>(n) * static_cast<size_t>(n), 0);
-        btOverlapFilterCallback* ourFilter = src.getPairCache()->getOverlapFilterCallback();
-        for (int i = 0; i < n; ++i) {
-            btCollisionObject* o = src.getCollisionObjectArray()[i];
-            ours.push_back(o);
-            btBroadphaseProxy* p = o->getBroadphaseHandle();
-            btRigidBody* rb = btRigidBody::upcast(o);
-            entries[static_cast<size_t>(i)] = {p->m_collisionFilterGroup, p->m_collisionFilterMask,
-                                               o->getActivationState(), o->getDeactivationTime(),
-                                               rb ? rb->getGravity() : btVector3(0, 0, 0)};
-            for (int j = 0; j < n; ++j) {
-                btBroadphaseProxy* q = src.getCollisionObjectArray()[j]->getBroadphaseHandle();
-                filter.wanted[static_cast<size_t>(i * n + j)] = i != j && ourFilter->needBroadphaseCollision(p, q);
-            }
-        }
-
-        // Ours taken apart, last first, so that nothing is reordered on the way out.
-        for (int i = static_cast<int>(links.size()) - 1; i >= 0; --i)
-            src.removeConstraint(links[static_cast<size_t>(i)].c);
-        for (int i = n - 1; i >= 0; --i) {
-            if (btRigidBody* rb = btRigidBody::upcast(ours[static_cast<size_t>(i)]))
-                src.removeRigidBody(rb);
-            else
-                src.removeCollisionObject(ours[static_cast<size_t>(i)]);
-        }
-
-        // The bare world: the same settings, and the same broadphase counters that our emptied
-        // broadphase goes on with (they steer its tree and its pair order).
-        bare.setGravity(src.getGravity());
-        bare.getSolverInfo() = src.getSolverInfo();
-        bare.setForceUpdateAllAabbs(src.getForceUpdateAllAabbs());
-        dispatcher.setDispatcherFlags(static_cast<btCollisionDispatcher*>(src.getDispatcher())->getDispatcherFlags());
-        bare.getPairCache()->setOverlapFilterCallback(&filter);
-        auto& from = *static_cast<btDbvtBroadphase*>(src.getBroadphase());
-        broadphase.m_prediction = from.m_prediction;
-        broadphase.m_stageCurrent = from.m_stageCurrent;
-        broadphase.m_fupdates = from.m_fupdates;
-        broadphase.m_dupdates = from.m_dupdates;
-        broadphase.m_cupdates = from.m_cupdates;
-        broadphase.m_newpairs = from.m_newpairs;
-        broadphase.m_fixedleft = from.m_fixedleft;
-        broadphase.m_updates_call = from.m_updates_call;
-        broadphase.m_updates_done = from.m_updates_done;
-        broadphase.m_updates_ratio = from.m_updates_ratio;
-        broadphase.m_pid = from.m_pid;
-        broadphase.m_cid = from.m_cid;
-        broadphase.m_gid = from.m_gid;
-        broadphase.m_deferedcollide = from.m_deferedcollide;
-        broadphase.m_needcleanup = from.m_needcleanup;
-        for (int s = 0; s < 2; ++s) {
-            broadphase.m_sets[s].m_opath = from.m_sets[s].m_opath;
-            broadphase.m_sets[s].m_lkhd = from.m_sets[s].m_lkhd;
-        }
-
-        for (int i = 0; i < n; ++i) {
-            btCollisionObject* o = ours[static_cast<size_t>(i)];
-            std::unique_ptr<btCollisionObject> copy;
-            if (btRigidBody* rb = btRigidBody::upcast(o)) {
-                float mass = rb->getInvMass() > 0 ? 1.0f / rb->getInvMass() : 0.0f;
-                btRigidBody::btRigidBodyConstructionInfo info(
-                    mass, nullptr, bench::ShapeLike(rb->getCollisionShape(), compounds), rb->getLocalInertia());
-                info.m_startWorldTransform = rb->getWorldTransform();
-                info.m_linearDamping = rb->getLinearDamping();
-                info.m_angularDamping = rb->getAngularDamping();
-                info.m_linearSleepingThreshold = rb->getLinearSleepingThreshold();
-                info.m_angularSleepingThreshold = rb->getAngularSleepingThreshold();
-                auto body = std::make_unique<btRigidBody>(info);
-                body->setMassProps(mass, rb->getLocalInertia());
-                body->setFlags(rb->getFlags());
-                body->setLinearFactor(rb->getLinearFactor());
-                body->setAngularFactor(rb->getAngularFactor());
-                body->setLinearVelocity(rb->getLinearVelocity());
-                body->setAngularVelocity(rb->getAngularVelocity());
-                body->setInterpolationLinearVelocity(rb->getInterpolationLinearVelocity());
-                body->setInterpolationAngularVelocity(rb->getInterpolationAngularVelocity());
-                body->applyCentralForce(rb->getTotalForce());
-                body->applyTorque(rb->getTotalTorque());
-                copy = std::move(body);
-            } else {
-                copy = std::make_unique<btCollisionObject>();
-                copy->setCollisionShape(o->getCollisionShape());
-                copy->setWorldTransform(o->getWorldTransform());
-            }
-            copy->setInterpolationWorldTransform(o->getInterpolationWorldTransform());
-            copy->setCollisionFlags(o->getCollisionFlags());
-            copy->setFriction(o->getFriction());
-            copy->setRollingFriction(o->getRollingFriction());
-            copy->setSpinningFriction(o->getSpinningFriction());
-            copy->setRestitution(o->getRestitution());
-            copy->setAnisotropicFriction(o->getAnisotropicFriction());
-            copy->setContactProcessingThreshold(o->getContactProcessingThreshold());
-            copy->setCcdMotionThreshold(o->getCcdMotionThreshold());
-            copy->setCcdSweptSphereRadius(o->getCcdSweptSphereRadius());
-            copy->setHitFraction(o->getHitFraction());
-            copy->setUserIndex(i);
-            copies.push_back(std::move(copy));
-            roles.push_back(RoleOf(o));
-            float linear = 0, angular = 0;
-            if (auto* part = static_cast<Collider*>(o->getUserPointer()))
-                if (Rigidbody* body = part->attachedRigidbody(); body && btRigidBody::upcast(o)) {
-                    linear = body->drag();
-                    angular = body->angularDrag();
-                }
-            drag.push_back(linear);
-            angularDrag.push_back(angular);
-        }
-
-        // Both put back together in the same order, each object's state restored after it is in.
-        auto put = [&](btDiscreteDynamicsWorld& world, btCollisionObject* o, const Entry& e) {
-            if (btRigidBody* rb = btRigidBody::upcast(o)) {
-                world.addRigidBody(rb, e.group, e.mask);
-                rb->setGravity(e.gravity);
-            } else {
-                world.addCollisionObject(o, e.group, e.mask);
-            }
-            o->forceActivationState(e.activation);
-            o->setDeactivationTime(e.deactivation);
-        };
-        for (int i = 0; i < n; ++i) put(src, ours[static_cast<size_t>(i)], entries[static_cast<size_t>(i)]);
-        for (const Joint& j : links) src.addConstraint(j.c, j.noCollision);
-        for (int i = 0; i < n; ++i) put(bare, copies[static_cast<size_t>(i)].get(), entries[static_cast<size_t>(i)]);
-
-        auto copyOf = [&](const btRigidBody& rb) -> btRigidBody& {
-            for (size_t i = 0; i < ours.size(); ++i)
-                if (ours[i] == &rb) return *btRigidBody::upcast(copies[i].get());
-            throw std::runtime_error("a joint's body is not in the world");
-        };
-        for (const Joint& j : links) {
-            auto* c = static_cast<btGeneric6DofSpring2Constraint*>(j.c);
-            auto copy = bench::JointLike(*c, copyOf(c->getRigidBodyA()), copyOf(c->getRigidBodyB()));
-            bare.addConstraint(copy.get(), j.noCollision);
-            joints.push_back(std::move(copy));
-        }
-
-        // Our adapter places the colliders that move without a body in the order it holds them,
-        // which is the order they were made in.
-        for (int i = 0; i < n; ++i)
-            if (roles[static_cast<size_t>(i)] == Role::Static) placedWhenMoved.push_back(i);
-        std::sort(placedWhenMoved.begin(), placedWhenMoved.end(), [&](int a, int b) {
-            auto id = [&](int k) {
-                auto* c = static_cast<Collider*>(ours[static_cast<size_t>(k)]->getUserPointer());
-                return c ? c->instanceId() : 0;
-            };
-            return id(a) < id(b);
-        });
-    }
-
-    ~Worlds() {
-        for (auto& j : joints) bare.removeConstraint(j.get());
-        for (auto& o : copies) {
-            if (btRigidBody* rb = btRigidBody::upcast(o.get()))
-                bare.removeRigidBody(rb);
-            else
-                bare.removeCollisionObject(o.get());
-        }
-    }
-
-    /// Our world still holds the same objects in the same order with the same roles.
-    bool Unchanged(PhysicsWorld& physics) const {
-        btDiscreteDynamicsWorld& src = physics.bullet();
-        if (src.getNumCollisionObjects() != static_cast<int>(ours.size()) ||
-            src.getNumConstraints() != static_cast<int>(joints.size()))
-            return false;
-        for (size_t i = 0; i < ours.size(); ++i)
-            if (src.getCollisionObjectArray()[static_cast<int>(i)] != ours[i] || RoleOf(ours[i]) != roles[i])
-                return false;
-        return true;
-    }
-
-    void RecordInputs(BodyInput* out) const {
-        for (size_t i = 0; i < ours.size(); ++i) {
-            if (roles[i] != Role::Dynamic) continue;
-            const btRigidBody* rb = btRigidBody::upcast(ours[i]);
-            out[i] = {rb->getLinearVelocity(), rb->getAngularVelocity(), rb->getTotalForce(),
-                      rb->getTotalTorque(),    rb->getActivationState(), rb->getDeactivationTime()};
-        }
-    }
-    void RecordPoses(btTransform* out) const {
-        for (size_t i = 0; i < ours.size(); ++i)
-            if (roles[i] != Role::Dynamic) out[i] = ours[i]->getWorldTransform();
-    }
-
-    /// One step as our adapter takes it: what the game set, the drag rule, then Bullet's step.
-    void Step(const BodyInput* in, const btTransform* poses) {
-        for (int i : placedWhenMoved) {
-            btCollisionObject* o = copies[static_cast<size_t>(i)].get();
-            if (o->getWorldTransform() == poses[i]) continue;
-            o->setWorldTransform(poses[i]);
-            bare.updateSingleAabb(o);
-        }
-        for (size_t i = 0; i < copies.size(); ++i) {
-            btCollisionObject* o = copies[i].get();
-            switch (roles[i]) {
-                case Role::Kinematic:
-                    o->setWorldTransform(poses[i]);
-                    break;
-                case Role::CarriedTrigger:
-                    o->setWorldTransform(poses[i]);
-                    bare.updateSingleAabb(o);
-                    break;
-                case Role::Dynamic: {
-                    auto* rb = btRigidBody::upcast(o);
-                    const BodyInput& b = in[i];
-                    rb->setLinearVelocity(b.linear);
-                    rb->setAngularVelocity(b.angular);
-                    rb->clearForces();
-                    rb->applyCentralForce(b.force);
-                    rb->applyTorque(b.torque);
-                    rb->forceActivationState(b.activation);
-                    rb->setDeactivationTime(b.deactivation);
-                    break;
-                }
-                case Role::Static:
-                    break;
-            }
-        }
-        for (size_t i = 0; i < copies.size(); ++i) {
-            if (roles[i] != Role::Dynamic) continue;
-            bench::ApplyDrag(*btRigidBody::upcast(copies[i].get()), drag[i], angularDrag[i], kStep);
-        }
-        bare.stepSimulation(kStep, 0, kStep);
-    }
-
-    /// Bodies whose transform or velocity differs in any bit between the two worlds.
-    int Differences() const {
-        int differ = 0;
-        for (size_t i = 0; i < ours.size(); ++i) {
-            const btRigidBody* a = btRigidBody::upcast(ours[i]);
-            const btRigidBody* b = btRigidBody::upcast(copies[i].get());
-            if (!a) continue;
-            const btTransform& ta = a->getWorldTransform();
-            const btTransform& tb = b->getWorldTransform();
-            bool same = std::memcmp(&ta, &tb, sizeof(btTransform)) == 0;
-            same = same && std::memcmp(&a->getLinearVelocity(), &b->getLinearVelocity(), sizeof(btVector3)) == 0;
-            same = same && std::memcmp(&a->getAngularVelocity(), &b->getAngularVelocity(), sizeof(btVector3)) == 0;
-            differ += same ? 0 : 1;
-        }
-        return differ;
-    }
-
-    int Bodies() const {
-        int count = 0;
-        for (const auto& o : copies) count += btRigidBody::upcast(o.get()) ? 1 : 0;
-        return count;
-    }
-};
 
 /// The fight set up as the game plays it, up to the first measured frame.
 struct Fight {
@@ -486,7 +156,7 @@ void BM_FightFrame(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto fight = std::make_unique<Fight>();
-        auto worlds = std::make_unique<Worlds>(*fight->physics);
+        auto worlds = std::make_unique<BareCopy>(*fight->physics);
         const size_t n = worlds->ours.size();
         std::vector<BodyInput> inputs(n * kFrames);
         std::vector<btTransform> poses(n * kFrames);
@@ -519,7 +189,7 @@ void BM_FightFrame(benchmark::State& state) {
             return;
         }
         auto t2 = std::chrono::steady_clock::now();
-        for (int k = 0; k < kFrames; ++k) worlds->Step(&inputs[k * n], &poses[k * n]);
+        for (int k = 0; k < kFrames; ++k) worlds->Step(&inputs[k * n], &poses[k * n], kStep);
         auto t3 = std::chrono::steady_clock::now();
         ours += oursRun;
         bare += Seconds(t3 - t2);
@@ -533,7 +203,12 @@ void BM_FightFrame(benchmark::State& state) {
         fight.reset();
         state.ResumeTiming();
     }
+    if (allocs > 0) {
+        state.SkipWithError((std::to_string(allocs) + " heap allocations in the measured frames").c_str());
+        return;
+    }
     const double runs = static_cast<double>(state.iterations()) * kFrames;
+    state.SetLabel(logic ? "target: ratio <= 1.15, 0 allocations" : "target: ratio <= 1.05, 0 allocations");
     state.counters["ours_us"] = ours / runs * 1e6;
     state.counters["bare_us"] = bare / runs * 1e6;
     state.counters["ratio"] = bare > 0 ? ours / bare : 0;

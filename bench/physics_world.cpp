@@ -2,14 +2,14 @@
 // ragdolls onto the ground while 30 small fast bodies (15 solid, 15 trigger pellets, 25 units
 // per second) fly into them and 8 props of several colliders each (a box and a ball on the body's
 // object, a handle and a trigger on children: one compound body) drop among them, for 10 s of
-// game time (500 steps of 0.02 s). Each iteration steps our PhysicsWorld (poses synced both ways,
-// contact callbacks dispatched to a counting component on every body and part) and then a bare
-// btDiscreteDynamicsWorld holding copies of the same bodies, shapes (its own compounds of the
-// same parts), joints, layer filter, drag and solver settings, from the same start. Reported per
-// step:
+// game time (500 steps of 0.02 s, the first 50 to fill the buffers). The measured steps of our
+// PhysicsWorld (poses synced both ways, contact callbacks dispatched to a counting component on
+// every body and part) are followed by bench::BareCopy (bench/BareWorld.h) stepping copies of the
+// same bodies, shapes, joints, pair filter answers, drag, solver and world settings from the same
+// state; both must end bit-identical, or the run fails. Reported per step:
 //   adapter_us, bare_us     microseconds per step of each
-//   ratio                   adapter / bare (target: 1.2 at most)
-//   allocs_per_step         operator new calls per adapter step (target: 0 in steady state)
+//   ratio                   adapter / bare (target: 1.05 at most)
+//   allocs_per_step         operator new calls per measured step (target: 0; a run that sees one fails)
 //   compound_bodies         bodies of several colliders in each world
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <benchmark/benchmark.h>
@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "bench/AllocationCounter.h"
-#include "bench/BareBullet.h"
+#include "bench/BareWorld.h"
 #include "engine/core/Assets.h"
 #include "engine/core/World.h"
 #include "engine/physics/CharacterController.h"
@@ -37,7 +37,8 @@ using namespace engine;
 namespace {
 
 constexpr float kStep = 0.02f;
-constexpr int kSteps = 500;
+constexpr int kWarmSteps = 50;
+constexpr int kSteps = 450;
 constexpr int kFigures = 8;
 constexpr int kFastBodies = 30;
 constexpr int kProps = 8;
@@ -132,146 +133,65 @@ struct AdapterScene {
     }
 };
 
-/// The same bodies, shapes and joints in a world of Bullet's own, filtered by the same layers.
-/// Bullet's own pair test on groups and masks, and the parts of one body (a compound and its
-/// triggers, marked alike in their third user index) never paired, as the adapter does.
-struct GroupFilter : btOverlapFilterCallback {
-    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
-            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
-            return false;
-        auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
-        auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
-        return a->getUserIndex3() <= 0 || a->getUserIndex3() != b->getUserIndex3();
-    }
-};
-
-struct BareScene {
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-    GroupFilter filter;
-    std::vector<std::unique_ptr<btCollisionShape>> compounds;
-    std::vector<std::unique_ptr<btCollisionObject>> objects;
-    std::vector<std::unique_ptr<btTypedConstraint>> joints;
-    struct Drag {
-        btRigidBody* body;
-        float linear, angular;
-    };
-    std::vector<Drag> drags;
-
-    /// One step as the adapter takes it: the drag rule, then Bullet's step.
-    void Step(float dt) {
-        for (const Drag& d : drags) bench::ApplyDrag(*d.body, d.linear, d.angular, dt);
-        world.stepSimulation(dt, 0, dt);
-    }
-
-    explicit BareScene(PhysicsWorld& from) {
-        btDiscreteDynamicsWorld& src = from.bullet();
-        world.setGravity(src.getGravity());
-        world.getSolverInfo() = src.getSolverInfo();
-        world.getPairCache()->setOverlapFilterCallback(&filter);
-        std::vector<std::pair<const btRigidBody*, btRigidBody*>> copies;
-        for (int i = 0; i < src.getNumCollisionObjects(); ++i) {
-            btCollisionObject* o = src.getCollisionObjectArray()[i];
-            int layer = o->getUserIndex();
-            int group = 1 << layer, mask = 0;
-            for (int other = 0; other < 32; ++other)
-                if (from.LayersCollide(layer, other)) mask |= 1 << other;
-            if (btRigidBody* rb = btRigidBody::upcast(o)) {
-                float mass = rb->getInvMass() > 0 ? 1.0f / rb->getInvMass() : 0.0f;
-                btVector3 inertia = mass > 0 ? rb->getLocalInertia() : btVector3(0, 0, 0);
-                btRigidBody::btRigidBodyConstructionInfo info(
-                    mass, nullptr, bench::ShapeLike(rb->getCollisionShape(), compounds), inertia);
-                info.m_startWorldTransform = rb->getWorldTransform();
-                info.m_linearDamping = rb->getLinearDamping();
-                info.m_angularDamping = rb->getAngularDamping();
-                info.m_friction = rb->getFriction();
-                auto copy = std::make_unique<btRigidBody>(info);
-                copy->setCollisionFlags(rb->getCollisionFlags());
-                copy->setLinearVelocity(rb->getLinearVelocity());
-                copy->setCcdMotionThreshold(rb->getCcdMotionThreshold());
-                copy->setCcdSweptSphereRadius(rb->getCcdSweptSphereRadius());
-                copy->setSleepingThresholds(rb->getLinearSleepingThreshold(), rb->getAngularSleepingThreshold());
-                copy->setUserIndex3(rb->getUserIndex3());
-                world.addRigidBody(copy.get(), group, mask);
-                copy->setGravity(rb->getGravity());
-                copies.emplace_back(rb, copy.get());
-                auto* part = static_cast<Collider*>(rb->getUserPointer());
-                if (Rigidbody* body = part ? part->attachedRigidbody() : nullptr)
-                    drags.push_back({copy.get(), body->drag(), body->angularDrag()});
-                objects.push_back(std::move(copy));
-            } else {
-                auto copy = std::make_unique<btCollisionObject>();
-                copy->setCollisionShape(o->getCollisionShape());
-                copy->setWorldTransform(o->getWorldTransform());
-                copy->setCollisionFlags(o->getCollisionFlags());
-                copy->setFriction(o->getFriction());
-                copy->setUserIndex3(o->getUserIndex3());
-                world.addCollisionObject(copy.get(), group, mask);
-                objects.push_back(std::move(copy));
-            }
-        }
-        auto copyOf = [&](const btRigidBody& rb) -> btRigidBody& {
-            for (auto& [a, b] : copies)
-                if (a == &rb) return *b;
-            throw std::runtime_error("joint body not copied");
-        };
-        for (int i = 0; i < src.getNumConstraints(); ++i) {
-            auto* c = static_cast<btGeneric6DofSpring2Constraint*>(src.getConstraint(i));
-            auto copy = bench::JointLike(*c, copyOf(c->getRigidBodyA()), copyOf(c->getRigidBodyB()));
-            world.addConstraint(copy.get(), true);
-            joints.push_back(std::move(copy));
-        }
-    }
-    ~BareScene() {
-        for (auto& j : joints) world.removeConstraint(j.get());
-        for (auto& o : objects) world.removeCollisionObject(o.get());
-    }
-};
-
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 void BM_PhysicsWorld(benchmark::State& state) {
     double adapter = 0, bare = 0;
-    long allocs = 0, steadySteps = 0;
+    long allocs = 0;
     double compounds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto scene = std::make_unique<AdapterScene>();
-        auto copy = std::make_unique<BareScene>(*scene->physics);
+        // The first second fills Bullet's and our buffers; the measured steps come after it.
+        for (int i = 0; i < kWarmSteps; ++i) scene->physics->PhysicsStep(kStep);
+        auto copy = std::make_unique<bench::BareCopy>(*scene->physics);
         compounds = static_cast<double>(copy->compounds.size());
+        const size_t n = copy->ours.size();
+        std::vector<bench::BodyInput> inputs(n * kSteps);
+        std::vector<btTransform> poses(n * kSteps);
         state.ResumeTiming();
 
-        auto t0 = std::chrono::steady_clock::now();
+        double adapterRun = 0;
         for (int i = 0; i < kSteps; ++i) {
-            // The first second fills Bullet's and our buffers; count allocations after it.
-            long before = bench_alloc::count.load();
+            copy->RecordInputs(&inputs[i * n]);
+            const long before = bench_alloc::count.load();
+            auto t0 = std::chrono::steady_clock::now();
             scene->physics->PhysicsStep(kStep);
-            if (i >= 50) {
-                allocs += bench_alloc::count.load() - before;
-                ++steadySteps;
-            }
+            auto t1 = std::chrono::steady_clock::now();
+            allocs += bench_alloc::count.load() - before;
+            adapterRun += Seconds(t1 - t0);
+            copy->RecordPoses(&poses[i * n]);
         }
-        auto t1 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kSteps; ++i) copy->Step(kStep);
+        if (!copy->Unchanged(*scene->physics)) {
+            state.SkipWithError("bodies were added, removed or switched while they were measured");
+            return;
+        }
         auto t2 = std::chrono::steady_clock::now();
-        adapter += Seconds(t1 - t0);
-        bare += Seconds(t2 - t1);
+        for (int i = 0; i < kSteps; ++i) copy->Step(&inputs[i * n], &poses[i * n], kStep);
+        auto t3 = std::chrono::steady_clock::now();
+        adapter += adapterRun;
+        bare += Seconds(t3 - t2);
+        if (int differ = copy->Differences()) {
+            state.SkipWithError((std::to_string(differ) + " bodies differ between the two worlds").c_str());
+            return;
+        }
 
         state.PauseTiming();
         copy.reset();
         scene.reset();
         state.ResumeTiming();
     }
+    if (allocs > 0) {
+        state.SkipWithError((std::to_string(allocs) + " heap allocations in the measured steps").c_str());
+        return;
+    }
     double runs = static_cast<double>(state.iterations()) * kSteps;
+    state.SetLabel("target: ratio <= 1.05, 0 allocations");
     state.counters["adapter_us"] = adapter / runs * 1e6;
     state.counters["bare_us"] = bare / runs * 1e6;
     state.counters["ratio"] = bare > 0 ? adapter / bare : 0;
     state.counters["compound_bodies"] = compounds;
-    state.counters["allocs_per_step"] = steadySteps ? static_cast<double>(allocs) / steadySteps : 0;
+    state.counters["allocs_per_step"] = static_cast<double>(allocs) / runs;
 }
 BENCHMARK(BM_PhysicsWorld)->Unit(benchmark::kMillisecond)->Iterations(3);
 
