@@ -1,6 +1,7 @@
 #include "engine/app/Program.h"
 #include "game/GameTypes.h"
 #include "game/bot/Autoplay.h"
+#include "game/frame/LevelChecks.h"
 #include "game/frame/LevelManager.h"
 #include "game/ui/WinPanel.h"
 
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
     config.startAutoplay = [](bool untilFinished) { game::Autoplay::Launch(untilFinished); };
     config.sourceAssets = TETHERLINE_SOURCE_ASSETS;
     config.reportCounts = {{"kills", &game::LevelKills}};
+    config.checkAssets = &game::CheckLevelFrame;
     return engine::RunProgram(argc, argv, config);
 }

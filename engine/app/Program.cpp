@@ -110,9 +110,9 @@ bool WriteReport(const std::string& path, World& world, const ProgramConfig& con
     r["game_time"] = world.clock().time;
     r["result"] = RunState::result();
     r["level_id"] = RunState::levelId();
+    if (!RunState::error().empty()) r["error"] = RunState::error();
     for (const auto& [key, read] : config.reportCounts)
         if (read) r[key] = read();
-    if (!RunState::error().empty()) r["error"] = RunState::error();
     std::ofstream out(path);
     if (!out) {
         error = "cannot write the report " + path;
@@ -202,8 +202,10 @@ private:
     int failedLoads_;
 };
 
-int CheckScenes(const std::string& assets) {
+int CheckScenes(const std::string& assets, const ProgramConfig& config) {
     std::vector<std::string> problems = SceneLoader::CheckAll(assets);
+    if (config.checkAssets)
+        for (std::string& p : config.checkAssets(assets, true)) problems.push_back(std::move(p));
     if (std::string physics = CheckPhysicsSettings(assets); !physics.empty()) problems.push_back(physics);
     for (const std::string& p : problems) std::printf("%s\n", p.c_str());
     if (problems.empty()) std::printf("every scene and prefab loads\n");
@@ -238,10 +240,15 @@ int RunChecked(int argc, char** argv, const ProgramConfig& config) {
     if (config.registerGameTypes) config.registerGameTypes();
     std::string assets = o.assetsDir.empty() ? FindAssets(argv[0], config.sourceAssets) : o.assetsDir;
     Assets::Root(assets);
-    if (o.checkScenes) return CheckScenes(assets);
+    if (o.checkScenes) return CheckScenes(assets, config);
     if (std::string physics = CheckPhysicsSettings(assets); !physics.empty()) {
         Log::Error(physics);
         return 2;
+    }
+    if (config.checkAssets && o.scene.empty()) {
+        std::vector<std::string> problems = config.checkAssets(assets, false);
+        for (const std::string& p : problems) Log::Error(p);
+        if (!problems.empty()) return 2;
     }
 
     std::vector<ScriptedTap> taps;

@@ -17,6 +17,10 @@ struct ProgramConfig {
     std::string sourceAssets;
     /// Starts the built-in player of --autoplay, after the first scene loaded.
     std::function<void(bool untilFinished)> startAutoplay;
+    /// What the game needs of the assets beyond loading, one line per problem: run before the
+    /// first scene loads (`everyScene` false; any line stops the run with exit code 2) and by
+    /// --check-scenes (`everyScene` true).
+    std::function<std::vector<std::string>(const std::string& assetsDir, bool everyScene)> checkAssets;
     /// Whole numbers the game adds to the run report, each read at exit and written under its key.
     std::vector<std::pair<std::string, std::function<int()>>> reportCounts;
 };

@@ -94,6 +94,17 @@ TEST_F(BadData, WhatStopsARunIsFoundByTheCheckWithTheSameWords) {
     } cases[] = {
         {"an empty build list", [](const fs::path& a) { std::ofstream(a / "scenes/build.json") << R"({"scenes": []})"; },
          "build.json: /scenes: the build list has no scenes"},
+        {"a build list of only the start scene",
+         [](const fs::path& a) { std::ofstream(a / "scenes/build.json") << R"({"scenes": ["Start"]})"; },
+         "build.json: /scenes: the build list has only the start scene: the game needs a level after it"},
+        {"two level managers",  // the level once reloaded every frame
+         [](const fs::path& a) {
+             Rewrite(a / "scenes/Start.json", [](Json& doc) {
+                 for (const Json& o : Json(doc["objects"]))
+                     if (o.value("name", "") == "LevelManager") doc["objects"].push_back(o);
+             });
+         },
+         "Start.json: 2 LevelManager objects: the start scene needs exactly one"},
         {"a start scene that cannot load",
          [](const fs::path& a) { std::ofstream(a / "scenes/Start.json") << R"({"objects": [{"name": 3}]})"; },
          "Start.json: /objects/0/name: expected a string, got a number"},
