@@ -44,6 +44,8 @@ std::string HelpText() {
            "  --screenshot FILE      write a PNG of the last frame at exit\n"
            "  --no-analytics         run without the publisher integration\n"
            "  --mute                 no sound (headless runs never play any)\n"
+           "  --profile              at exit, log (and report) the median, p95, p99 and max time per\n"
+           "                         frame of each phase of the frame and of the whole frame\n"
            "  --check-scenes         load every scene and prefab without running them; list problems\n";
 }
 
@@ -67,6 +69,7 @@ bool ParseCommandLine(int argc, char** argv, ProgramOptions& o, std::string& err
         else if (a == "--no-analytics") o.noAnalytics = true;
         else if (a == "--check-scenes") o.checkScenes = true;
         else if (a == "--mute") o.mute = true;
+        else if (a == "--profile") o.profile = true;
         else if (a == "--fps") {
             if (!value(v)) return false;
             if (!ToInt(v, o.fps) || o.fps < 1 || o.fps > 1000) {

@@ -26,6 +26,7 @@ struct ProgramOptions {
     bool noAnalytics = false;
     bool checkScenes = false;
     bool mute = false;
+    bool profile = false;
 };
 
 /// Parses argv; false with `error` for a bad command line.

@@ -23,6 +23,7 @@
 #include "engine/app/ScreenPoint.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Assets.h"
+#include "engine/core/FrameProfile.h"
 #include "engine/core/Input.h"
 #include "engine/core/Loader.h"
 #include "engine/core/LoaderLimits.h"
@@ -113,6 +114,12 @@ bool WriteReport(const std::string& path, World& world, const ProgramConfig& con
     if (!RunState::error().empty()) r["error"] = RunState::error();
     for (const auto& [key, read] : config.reportCounts)
         if (read) r[key] = read();
+    if (FrameProfile::enabled()) {
+        nlohmann::ordered_json& table = r["profile"];
+        table["frames"] = FrameProfile::frames();
+        for (const FrameProfile::Row& row : FrameProfile::Rows())
+            table[row.name] = {{"median_us", row.median}, {"p95_us", row.p95}, {"p99_us", row.p99}, {"max_us", row.max}};
+    }
     std::ofstream out(path);
     if (!out) {
         error = "cannot write the report " + path;
@@ -315,8 +322,13 @@ int RunChecked(int argc, char** argv, const ProgramConfig& config) {
         if (o.autoplay && config.startAutoplay) config.startAutoplay(o.untilFinished);
         TapScript script(std::move(taps));
         Run run(o, world, script, display.get());
+        FrameProfile::Enable(o.profile);
         if (o.headless) run.Headless();
         else run.Windowed();
+        if (o.profile) {
+            std::istringstream table(FrameProfile::Table());
+            for (std::string line; std::getline(table, line);) Log::Info(line);
+        }
         if (RunState::result() == "error") {
             std::fprintf(stderr, "tetherline: a scene did not load during play (see the error above)\n");
             code = 1;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/FrameProfile.h"
 #include "engine/core/Log.h"
 #include "engine/core/RoutineScheduler.h"
 
@@ -119,6 +120,7 @@ void World::StopRoutinesOf(const Component* owner) {
 }
 
 void World::ResumeRoutines(WaitKind phase) {
+    FrameProfile::Scope timing(FrameProfile::Phase::Routines);
     std::vector<Coroutine>& list = scheduler_->ListFor(phase);
     const size_t n = list.size();
     size_t keep = 0;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/core/Assets.h"
+#include "engine/core/FrameProfile.h"
 #include "engine/core/Loader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
@@ -448,11 +449,17 @@ void World::RunFixedSteps() {
         clock_.fixedTime += step;
         clock_.inFixedStep = true;
         const size_t n = behaviours_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = behaviours_[i];
-            if (c && c->live_ && c->started_) CallSafely(c, "FixedUpdate", [&] { c->FixedUpdate(); });
+        {
+            FrameProfile::Scope timing(FrameProfile::Phase::Scripts);
+            for (size_t i = 0; i < n; ++i) {
+                Component* c = behaviours_[i];
+                if (c && c->live_ && c->started_) CallSafely(c, "FixedUpdate", [&] { c->FixedUpdate(); });
+            }
         }
-        for (auto& s : systems_) s->PhysicsStep(static_cast<float>(step));
+        {
+            FrameProfile::Scope timing(FrameProfile::Phase::Physics);
+            for (auto& s : systems_) s->PhysicsStep(static_cast<float>(step));
+        }
         // Routines waiting for the step still see its delta: they move bodies by fixed steps.
         ResumeRoutines(WaitKind::NextFixedStep);
         clock_.inFixedStep = false;
@@ -460,6 +467,7 @@ void World::RunFixedSteps() {
 }
 
 void World::Frame(double realDelta) {
+    FrameProfile::BeginFrame();
     DoPendingLoad();
     // Drop the slots of destroyed components so the update lists stay dense.
     if (std::count(behaviours_.begin(), behaviours_.end(), nullptr) > 64) {
@@ -481,10 +489,16 @@ void World::Frame(double realDelta) {
     clock_.time += clock_.deltaTime;
     clock_.fixedAccumulator += clock_.deltaTime;
 
-    RunPendingStarts();
+    {
+        FrameProfile::Scope timing(FrameProfile::Phase::Scripts);
+        RunPendingStarts();
+    }
     RunFixedSteps();
 
-    for (auto& s : systems_) s->DispatchInput();
+    {
+        FrameProfile::Scope timing(FrameProfile::Phase::Interface);
+        for (auto& s : systems_) s->DispatchInput();
+    }
     // Events no system took still move the pointer.
     PointerEvent untaken;
     while (Input::NextPointerEvent(untaken)) continue;
@@ -492,23 +506,36 @@ void World::Frame(double realDelta) {
     pointer_.handedOut = 0;
 
     size_t n = behaviours_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = behaviours_[i];
-        if (c && c->live_ && c->started_) CallSafely(c, "Update", [&] { c->Update(); });
+    {
+        FrameProfile::Scope timing(FrameProfile::Phase::Scripts);
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = behaviours_[i];
+            if (c && c->live_ && c->started_) CallSafely(c, "Update", [&] { c->Update(); });
+        }
     }
     ResumeRoutines(WaitKind::NextFrame);
 
-    for (auto& s : systems_) s->Animate(static_cast<float>(clock_.deltaTime));
-
-    n = behaviours_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = behaviours_[i];
-        if (c && c->live_ && c->started_) CallSafely(c, "LateUpdate", [&] { c->LateUpdate(); });
+    {
+        FrameProfile::Scope timing(FrameProfile::Phase::Animation);
+        for (auto& s : systems_) s->Animate(static_cast<float>(clock_.deltaTime));
     }
 
-    RunDestroyQueue();
-    for (auto& s : systems_) s->Render();
+    n = behaviours_.size();
+    {
+        FrameProfile::Scope timing(FrameProfile::Phase::Scripts);
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = behaviours_[i];
+            if (c && c->live_ && c->started_) CallSafely(c, "LateUpdate", [&] { c->LateUpdate(); });
+        }
+        RunDestroyQueue();
+    }
+    {
+        // The render system times its own drawing inside this (FrameProfile::Phase::Drawing).
+        FrameProfile::Scope timing(FrameProfile::Phase::BuildFrame);
+        for (auto& s : systems_) s->Render();
+    }
     ResumeRoutines(WaitKind::EndOfFrame);
+    FrameProfile::EndFrame();
 }
 
 // --- free functions ------------------------------------------------------------------------

@@ -50,8 +50,36 @@ TEST_F(Program, HelpListsEveryOption) {
     std::string help = Read("out.txt");
     for (const char* option : {"--headless", "--fps", "--size", "--data-dir", "--assets", "--scene", "--taps",
                                "--seconds", "--until-finished", "--report", "--log", "--screenshot", "--level",
-                               "--no-analytics", "--check-scenes", "--autoplay", "--mute"})
+                               "--no-analytics", "--check-scenes", "--autoplay", "--mute", "--profile"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+TEST_F(Program, ProfileLogsAndReportsEachPhaseAndTheWholeFrame) {
+    ASSERT_EQ(Run("--headless --scene " + tiny_ + " --seconds 1 --profile"), 0) << Read("err.txt");
+    auto profile = run_.Report()["profile"];
+    EXPECT_EQ(profile["frames"], 60);
+    const std::string log = Read("log.txt");
+    EXPECT_NE(log.find("profile of 60 frames"), std::string::npos) << log;
+    const char* rows[] = {"physics",   "scripts",         "routines", "animation",
+                          "interface", "building the frame", "drawing",  "frame"};
+    for (const char* name : rows) {
+        ASSERT_TRUE(profile.contains(name)) << name;
+        const auto& row = profile[name];
+        double median = row["median_us"], p95 = row["p95_us"], p99 = row["p99_us"], max = row["max_us"];
+        EXPECT_LE(0, median) << name;
+        EXPECT_LE(median, p95) << name;
+        EXPECT_LE(p95, p99) << name;
+        EXPECT_LE(p99, max) << name;
+        // Every phase is a part of each frame, so no phase's figures can pass the frame's.
+        EXPECT_LE(median, profile["frame"]["median_us"].get<double>()) << name;
+        EXPECT_LE(max, profile["frame"]["max_us"].get<double>()) << name;
+        EXPECT_NE(log.find(std::string(name) + " "), std::string::npos) << name;
+    }
+    EXPECT_GT(profile["frame"]["max_us"].get<double>(), 0);
+    // Without the option there is neither table nor profile.
+    ASSERT_EQ(Run("--headless --scene " + tiny_ + " --seconds 1"), 0);
+    EXPECT_FALSE(run_.Report().contains("profile"));
+    EXPECT_EQ(Read("log.txt").find("profile of"), std::string::npos);
 }
 
 TEST_F(Program, EverySceneAndPrefabOfTheGameChecksClean) {
