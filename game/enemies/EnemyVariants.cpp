@@ -146,7 +146,7 @@ void EnemyPoint::OnDestroy() {
 void RegisterEnemyVariantTypes() {
     Types::Add<AttractingEnemy>("AttractingEnemy")
         .Base<Enemy>()
-        .Field("_attractTimeScale", &AttractingEnemy::_attractTimeScale)
+        .Field("_attractTimeScale", &AttractingEnemy::_attractTimeScale, Range::Between(0, 10))
         .Field("_distanceToStartAttack", &AttractingEnemy::_distanceToStartAttack)
         .Field("_distanceToStartSlowMotion", &AttractingEnemy::_distanceToStartSlowMotion)
         .Field("_distanceToGetHit", &AttractingEnemy::_distanceToGetHit)

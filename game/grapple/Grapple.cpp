@@ -85,7 +85,7 @@ void RegisterGrappleTypes() {
         .Field("_shootPoint", &Grapple::_shootPoint)
         .Method("SetTutorial", &Grapple::SetTutorial);
     Types::Add<Hook>("Hook")
-        .Field("_speed", &Hook::_speed)
+        .Field("_speed", &Hook::_speed, Range::Between(0, 10000))
         .Field("_shootDelay", &Hook::_shootDelay)
         .Field("_returnHookDelay", &Hook::_returnHookDelay)
         .Field("_openHook", &Hook::_openHook)

@@ -144,7 +144,7 @@ void RegisterFightWaypointTypes() {
     Types::Add<AttractEnemyPoint>("AttractEnemyPoint")
         .Base<AttractPoint>()
         .Field("_enemy", &AttractEnemyPoint::_enemy)
-        .Field("_fightTimeScale", &AttractEnemyPoint::_fightTimeScale)
+        .Field("_fightTimeScale", &AttractEnemyPoint::_fightTimeScale, Range::Between(0, 10))
         .Field("_isActivated", &AttractEnemyPoint::_isActivated)
         .Method("CheckDistance", &AttractEnemyPoint::CheckDistance);
     Types::Add<FightPoint>("FightPoint")

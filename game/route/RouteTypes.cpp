@@ -35,22 +35,22 @@ void RegisterRouteTypes() {
         .Field("_moveFunction", &Waypoint::_moveFunction)
         .Field("_customViewPoint", &Waypoint::_customViewPoint)
         .Field("_fixedY", &Waypoint::_fixedY)
-        .Field("_viewSpeed", &Waypoint::_viewSpeed)
+        .Field("_viewSpeed", &Waypoint::_viewSpeed, Range::Between(0, 1000))
         .Field("_nextWaypoint", &Waypoint::_nextWaypoint)
         .Field("_backlight", &Waypoint::_backlight)
         .Method("StartWay", &Waypoint::StartWay)
         .Method("HookAssigned", &Waypoint::HookAssigned);
     Types::Add<ShootPoint>("ShootPoint").Base<Waypoint>().Field("_flyPoints", &ShootPoint::_flyPoints);
     Types::Add<WalkPoint>("WalkPoint").Base<Waypoint>().Field("_walkPoints", &WalkPoint::_walkPoints);
-    Types::Add<AttractPoint>("AttractPoint").Base<Waypoint>().Field("_stopDistance", &AttractPoint::_stopDistance);
+    Types::Add<AttractPoint>("AttractPoint").Base<Waypoint>().Field("_stopDistance", &AttractPoint::_stopDistance, Range::Between(0, 1000));
     Types::Add<Way>("Way").Field("_fillPoints", &Way::_fillPoints);
 
     Types::Add<RouteRunner>("RouteRunner")
         .Field("_currentWayPoint", &RouteRunner::_currentWayPoint)
-        .Field("_walkSpeed", &RouteRunner::_walkSpeed)
-        .Field("_flySpeed", &RouteRunner::_flySpeed)
-        .Field("_attractSpeed", &RouteRunner::_attractSpeed)
-        .Field("_lerpSpeed", &RouteRunner::_lerpSpeed)
+        .Field("_walkSpeed", &RouteRunner::_walkSpeed, Range::Between(0, 1000))
+        .Field("_flySpeed", &RouteRunner::_flySpeed, Range::Between(0, 1000))
+        .Field("_attractSpeed", &RouteRunner::_attractSpeed, Range::Between(0, 1000))
+        .Field("_lerpSpeed", &RouteRunner::_lerpSpeed, Range::Between(0, 1000))
         .Field("_loseAtEnd", &RouteRunner::_loseAtEnd)
         .Field("_routeEnded", &RouteRunner::_routeEnded);
 }
