@@ -89,7 +89,9 @@ TEST_F(ProjectileTest, ABulletStrikesOnceWhatIsHittableAndEndsOnTheDefaultLayer)
             EXPECT_EQ(struck->hits[0].damage, 1);
             EXPECT_EQ(struck->hits[0].action, HitAction::Hard);
         }
-        if (!c.gone) EXPECT_GT(bullet->transform()->position().z, 6.5f);
+        if (!c.gone) {
+            EXPECT_GT(bullet->transform()->position().z, 6.5f);
+        }
         // A destroyed bullet never comes back to its pool.
         for (const Ref<Component>& free : PoolOf(ProjectileType::Bullet)->_elemets) EXPECT_TRUE(free);
         DestroyImmediate(obstacle);

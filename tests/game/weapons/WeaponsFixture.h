@@ -98,7 +98,9 @@ protected:
         weapon->transform()->position(Vector3(0.4f, 1.2f, 1.5f));
         hand->Connect(weapon);
         weapon->Init(hand, shots);
-        if (wait) EXPECT_TRUE(StepUntil([&] { return weapon->InHand(); }, 300));
+        if (wait) {
+            EXPECT_TRUE(StepUntil([&] { return weapon->InHand(); }, 300));
+        }
         return weapon;
     }
 
