@@ -259,12 +259,18 @@ void RegisterFightTutorialTypes() {
         .Field("_ignoreRaycast", &FightTutorial::_ignoreRaycast)
         .Field("_textTip", &FightTutorial::_textTip)
         .Field("_enemies", &FightTutorial::_enemies)
-        .Field("_fightState", &FightTutorial::_fightState);
+        .Field("_fightState", &FightTutorial::_fightState)
+        .Field("_grapple", &FightTutorial::_grapple)
+        .Field("_hand", &FightTutorial::_hand)
+        .Field("_playerFightController", &FightTutorial::_playerFightController);
     Types::Add<AttractEnemyTutorial>("AttractEnemyTutorial")
         .Base<Tutorial>()
         .Field("_ignoreRaycast", &AttractEnemyTutorial::_ignoreRaycast)
         .Field("_textTip", &AttractEnemyTutorial::_textTip)
         .Field("_enemy", &AttractEnemyTutorial::_enemy)
+        .Field("_grapple", &AttractEnemyTutorial::_grapple)
+        .Field("_playerFightController", &AttractEnemyTutorial::_playerFightController)
+        .Field("_player", &AttractEnemyTutorial::_player)
         .Field("_animators", &AttractEnemyTutorial::_animators)
         .Field("_reached", &AttractEnemyTutorial::_reached);
 }
