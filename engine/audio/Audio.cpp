@@ -42,23 +42,26 @@ void AudioSystem::StartCapture() {
     capture_ = true;
 }
 
-VoiceId AudioSystem::Play(const std::string& clipPath, const SoundDef& def) {
-    if (World* world = World::TryCurrent(); world && def.minInterval > 0) {
-        const double now = world->clock().realtimeSinceStartup;
-        auto it = lastStart_.find(clipPath);
-        if (it != lastStart_.end() && now - it->second < def.minInterval - 1e-6) return 0;
-        lastStart_[clipPath] = now;
+VoiceId AudioSystem::Play(std::string_view clipPath, const SoundDef& def) {
+    auto it = clips_.find(clipPath);
+    if (it == clips_.end()) {
+        const std::string path(clipPath);
+        std::string error;
+        Clip clip;
+        if (auto* asset = dynamic_cast<AudioClip*>(Assets::Load(path, typeid(AudioClip), error))) clip.data = asset->data();
+        else Log::Error("audio: " + path + ": " + (error.empty() ? "no such clip" : error));
+        it = clips_.emplace(path, std::move(clip)).first;
     }
-    if (missing_.count(clipPath)) return 0;
-    std::string error;
-    auto* clip = dynamic_cast<AudioClip*>(Assets::Load(clipPath, typeid(AudioClip), error));
-    if (!clip) {
-        if (missing_.insert(clipPath).second) Log::Error("audio: " + clipPath + ": " + (error.empty() ? "no such clip" : error));
-        return 0;
+    Clip& clip = it->second;
+    if (!clip.data) return 0;
+    if (def.minInterval > 0) {
+        const double now = World::Current().clock().realtimeSinceStartup;
+        if (now - clip.lastStart < def.minInterval - 1e-6) return 0;
+        clip.lastStart = now;
     }
     VoiceDef voice;
-    voice.clip = clip->data();
-    voice.name = clipPath;
+    voice.clip = clip.data;
+    voice.name = it->first;
     voice.volume = def.volume;
     voice.pitch = def.pitch;
     voice.clock = def.clock;
@@ -84,7 +87,7 @@ void AudioSystem::Render() {
     mixer_.Mix(captured_.data() + at, frames);
 }
 
-VoiceId Audio::Play(const std::string& clipPath, const SoundDef& def) {
+VoiceId Audio::Play(std::string_view clipPath, const SoundDef& def) {
     if (gMuted) return 0;
     AudioSystem* system = CurrentSystem();
     return system ? system->Play(clipPath, def) : 0;

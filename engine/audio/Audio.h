@@ -7,8 +7,8 @@
 // run and by tests that listen), made before its frames: Audio never makes one itself.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/audio/Mixer.h"
@@ -41,7 +41,7 @@ public:
     /// Interleaved stereo frames kept since StartCapture.
     const std::vector<float>& Captured() const { return captured_; }
 
-    VoiceId Play(const std::string& clipPath, const SoundDef& def);
+    VoiceId Play(std::string_view clipPath, const SoundDef& def);
     Mixer& mixer() { return mixer_; }
 
     /// Once per frame, after LateUpdate: the time scale and the master volume reach the mixer,
@@ -56,8 +56,16 @@ private:
     bool capture_ = false;
     std::vector<float> captured_;
     double owedFrames_ = 0;  // fractions of an output frame carried from frame to frame
-    std::unordered_map<std::string, double> lastStart_;  // clip path -> real seconds
-    std::unordered_set<std::string> missing_;           // clips already reported missing
+    struct Clip {
+        std::shared_ptr<const ClipSamples> data;  // null: missing or unreadable, reported once
+        double lastStart = -1e9;                  // real seconds
+    };
+    struct PathHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    // Each path is looked up in the asset store once; later plays allocate nothing.
+    std::unordered_map<std::string, Clip, PathHash, std::equal_to<>> clips_;
 };
 
 class Audio {
@@ -65,7 +73,7 @@ public:
     /// Starts the clip at this asset path ("sounds/HookShot") in the current world; 0 when muted,
     /// in a world without sound, within `minInterval`, or when the clip does not load (one error
     /// per path).
-    static VoiceId Play(const std::string& clipPath, const SoundDef& def = {});
+    static VoiceId Play(std::string_view clipPath, const SoundDef& def = {});
     static void Stop(VoiceId voice);
     static void StopAll();
     static bool IsPlaying(VoiceId voice);

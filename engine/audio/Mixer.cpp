@@ -106,43 +106,59 @@ void Mixer::Skip(int frames) {
 
 void Mixer::Advance(int frames, float* out) {
     for (Voice& v : voices_) {
-        const ClipSamples& clip = *v.def.clip;
         const double step = StepOf(v);
-        const int64_t length = clip.frames();
-        const float gain = v.def.volume * master_;
-        for (int f = 0; f < frames; ++f) {
-            if (v.fade <= 0.0f) break;
-            if (step <= 0.0) break;  // a game-clock voice at time scale 0 stands still, silent
-            if (!v.def.loop && v.position >= double(length - 1)) {
-                v.fade = 0.0f;
-                break;
-            }
-            if (out) {
-                const int64_t i0 = static_cast<int64_t>(v.position);
-                const int64_t i1 = i0 + 1 < length ? i0 + 1 : (v.def.loop ? 0 : i0);
-                const float t = static_cast<float>(v.position - double(i0));
-                const float g = gain * v.fade;
-                if (clip.channels == 1) {
-                    const float s = clip.samples[i0] + (clip.samples[i1] - clip.samples[i0]) * t;
-                    out[2 * f] += s * g;
-                    out[2 * f + 1] += s * g;
-                } else {
-                    const float* a = &clip.samples[2 * i0];
-                    const float* b = &clip.samples[2 * i1];
-                    out[2 * f] += (a[0] + (b[0] - a[0]) * t) * g;
-                    out[2 * f + 1] += (a[1] + (b[1] - a[1]) * t) * g;
-                }
-            }
-            if (v.fade < 1.0f) v.fade -= 1.0f / kStopFadeFrames;
-            v.position += step;
-            if (v.def.loop && v.position >= double(length)) v.position = std::fmod(v.position, double(length));
+        if (step <= 0.0) {
+            // A game-clock voice at time scale 0 stands still and is silent; a stop still fades it.
+            if (v.fade < 1.0f) v.fade -= float(frames) / kStopFadeFrames;
+            continue;
         }
+        if (out) MixVoice(v, step, frames, out);
+        else SkipVoice(v, step, frames);
     }
     voices_.erase(std::remove_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.fade <= 0.0f; }),
                   voices_.end());
     if (out)
         for (int i = 0; i < 2 * frames; ++i) out[i] = Limit(out[i]);
     framesDone_ += frames;
+}
+
+void Mixer::MixVoice(Voice& v, double step, int frames, float* out) {
+    const ClipSamples& clip = *v.def.clip;
+    const int64_t length = clip.frames();
+    const float gain = v.def.volume * master_;
+    for (int f = 0; f < frames; ++f) {
+        if (v.fade <= 0.0f) break;
+        if (!v.def.loop && v.position >= double(length - 1)) {
+            v.fade = 0.0f;
+            break;
+        }
+        const int64_t i0 = static_cast<int64_t>(v.position);
+        const int64_t i1 = i0 + 1 < length ? i0 + 1 : (v.def.loop ? 0 : i0);
+        const float t = static_cast<float>(v.position - double(i0));
+        const float g = gain * v.fade;
+        if (clip.channels == 1) {
+            const float s = clip.samples[i0] + (clip.samples[i1] - clip.samples[i0]) * t;
+            out[2 * f] += s * g;
+            out[2 * f + 1] += s * g;
+        } else {
+            const float* a = &clip.samples[2 * i0];
+            const float* b = &clip.samples[2 * i1];
+            out[2 * f] += (a[0] + (b[0] - a[0]) * t) * g;
+            out[2 * f + 1] += (a[1] + (b[1] - a[1]) * t) * g;
+        }
+        if (v.fade < 1.0f) v.fade -= 1.0f / kStopFadeFrames;
+        v.position += step;
+        if (v.def.loop && v.position >= double(length)) v.position = std::fmod(v.position, double(length));
+    }
+}
+
+void Mixer::SkipVoice(Voice& v, double step, int frames) {
+    // In one go what MixVoice does frame by frame: headless runs pay per voice, not per sample.
+    const int64_t length = v.def.clip->frames();
+    if (v.fade < 1.0f) v.fade -= float(frames) / kStopFadeFrames;
+    v.position += step * frames;
+    if (v.def.loop) v.position = std::fmod(v.position, double(length));
+    else if (v.position >= double(length - 1)) v.fade = 0.0f;
 }
 
 }  // namespace engine

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -19,7 +19,8 @@ enum class AudioClock { Game, Real };
 /// How a voice plays.
 struct VoiceDef {
     std::shared_ptr<const ClipSamples> clip;
-    std::string name;                  // for the list of starts (usually the clip's asset path)
+    std::string_view name;             // for the list of starts; must outlive the mixer (the
+                                       // world's audio system keeps its clip paths for good)
     float volume = 1.0f;               // 0..1 gain
     float pitch = 1.0f;                // playback rate before the time scale; 1 is as recorded
     AudioClock clock = AudioClock::Game;
@@ -57,7 +58,7 @@ public:
     int64_t framesDone() const;
 
     struct Start {
-        std::string name;
+        std::string_view name;
         int64_t frame;  // output frame of its first sample
     };
     /// The newest starts, oldest first (at most kKeptStarts).
@@ -74,6 +75,8 @@ private:
         float fade = 1.0f;    // below 1: stopping, fading out towards 0
     };
     void Advance(int frames, float* out);
+    void MixVoice(Voice& v, double step, int frames, float* out);
+    void SkipVoice(Voice& v, double step, int frames);
     double StepOf(const Voice& v) const;
 
     mutable std::mutex mutex_;

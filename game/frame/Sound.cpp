@@ -1,6 +1,7 @@
 #include "game/frame/Sound.h"
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "engine/audio/Audio.h"
@@ -15,7 +16,7 @@ using engine::SoundDef;
 namespace {
 
 struct SoundInfo {
-    const char* clip;     // under assets/sounds
+    const char* clip;     // asset path
     AudioClock clock;
     float volume;         // the mix: each sound's level against the others
     float minInterval;    // real seconds: a burst of the same moment sounds once
@@ -24,22 +25,22 @@ struct SoundInfo {
 
 // In the order of Sound.
 constexpr SoundInfo kSounds[] = {
-    {"HookShot", AudioClock::Game, 0.80f, 0.05f, 0.03f},
-    {"HookCatch", AudioClock::Game, 0.75f, 0.05f, 0.04f},
-    {"RopeOut", AudioClock::Game, 0.45f, 0.05f, 0.02f},
-    {"Blow", AudioClock::Game, 0.90f, 0.04f, 0.06f},
-    {"BodyLand", AudioClock::Game, 0.70f, 0.08f, 0.10f},
-    {"Throw", AudioClock::Game, 0.70f, 0.05f, 0.05f},
-    {"Gun", AudioClock::Game, 0.75f, 0.03f, 0.04f},
-    {"Shotgun", AudioClock::Game, 0.85f, 0.05f, 0.03f},
-    {"Knife", AudioClock::Game, 0.65f, 0.04f, 0.06f},
-    {"Axe", AudioClock::Game, 0.70f, 0.04f, 0.05f},
-    {"Explosion", AudioClock::Game, 1.00f, 0.05f, 0.04f},
-    {"PropBreak", AudioClock::Game, 0.75f, 0.05f, 0.06f},
-    {"SlowMotion", AudioClock::Real, 0.55f, 0.50f, 0.0f},
-    {"Win", AudioClock::Real, 0.80f, 0.50f, 0.0f},
-    {"Defeat", AudioClock::Real, 0.80f, 0.50f, 0.0f},
-    {"UiTap", AudioClock::Real, 0.55f, 0.03f, 0.0f},
+    {"sounds/HookShot", AudioClock::Game, 0.80f, 0.05f, 0.03f},
+    {"sounds/HookCatch", AudioClock::Game, 0.75f, 0.05f, 0.04f},
+    {"sounds/RopeOut", AudioClock::Game, 0.45f, 0.05f, 0.02f},
+    {"sounds/Blow", AudioClock::Game, 0.90f, 0.04f, 0.06f},
+    {"sounds/BodyLand", AudioClock::Game, 0.70f, 0.08f, 0.10f},
+    {"sounds/Throw", AudioClock::Game, 0.70f, 0.05f, 0.05f},
+    {"sounds/Gun", AudioClock::Game, 0.75f, 0.03f, 0.04f},
+    {"sounds/Shotgun", AudioClock::Game, 0.85f, 0.05f, 0.03f},
+    {"sounds/Knife", AudioClock::Game, 0.65f, 0.04f, 0.06f},
+    {"sounds/Axe", AudioClock::Game, 0.70f, 0.04f, 0.05f},
+    {"sounds/Explosion", AudioClock::Game, 1.00f, 0.05f, 0.04f},
+    {"sounds/PropBreak", AudioClock::Game, 0.75f, 0.05f, 0.06f},
+    {"sounds/SlowMotion", AudioClock::Real, 0.55f, 0.50f, 0.0f},
+    {"sounds/Win", AudioClock::Real, 0.80f, 0.50f, 0.0f},
+    {"sounds/Defeat", AudioClock::Real, 0.80f, 0.50f, 0.0f},
+    {"sounds/UiTap", AudioClock::Real, 0.55f, 0.03f, 0.0f},
 };
 static_assert(sizeof(kSounds) / sizeof(kSounds[0]) == static_cast<size_t>(Sound::UiTap) + 1,
               "one entry per sound moment");
@@ -48,6 +49,9 @@ constexpr const char* kMusicClip = "sounds/Music";
 constexpr float kMusicVolume = 0.22f;
 
 engine::VoiceId gMusic = 0;
+
+// Made before main: the settings take a string key, and a sound played in a frame allocates nothing.
+const std::string gSoundKey = kSoundKey;
 
 // Its own generator: drawing pitches from the shared one would change which way the game's
 // random choices fall, and levels are seeded to play the same every time.
@@ -63,20 +67,21 @@ float Spread(float fraction) {
 }  // namespace
 
 void PlaySound(Sound sound, float volume) {
-    if (!SoundOn() || !(volume > 0.0f)) return;
-    const SoundInfo& info = kSounds[static_cast<size_t>(sound)];
+    const auto index = static_cast<size_t>(sound);
+    if (index >= std::size(kSounds) || !(volume > 0.0f) || !SoundOn()) return;
+    const SoundInfo& info = kSounds[index];
     SoundDef def;
     def.volume = info.volume * (volume < 1.0f ? volume : 1.0f);
     def.clock = info.clock;
     def.minInterval = info.minInterval;
     def.pitch = info.pitchSpread > 0 ? Spread(info.pitchSpread) : 1.0f;
-    Audio::Play(std::string("sounds/") + info.clip, def);
+    Audio::Play(info.clip, def);
 }
 
-bool SoundOn() { return engine::PlayerPrefs::GetInt(kSoundKey, 1) != 0; }
+bool SoundOn() { return engine::PlayerPrefs::GetInt(gSoundKey, 1) != 0; }
 
 void SetSoundOn(bool on) {
-    engine::PlayerPrefs::SetInt(kSoundKey, on ? 1 : 0);
+    engine::PlayerPrefs::SetInt(gSoundKey, on ? 1 : 0);
     if (!on) {
         Audio::StopAll();
         gMusic = 0;

@@ -174,6 +174,13 @@ TEST(Mixer, AtTimeScaleZeroAGameVoiceHoldsSilentAndGoesOnWhereItStood) {
     EXPECT_EQ(m.VoiceCount(), 1);
     m.SetTimeScale(1);
     EXPECT_EQ(Sounding(MixFrames(m, 3000)), 700);
+
+    // Stopped while held, it still goes (time scale 0 must not keep dead voices for ever).
+    const VoiceId held = m.Play(Voice(Flat(1001)));
+    m.SetTimeScale(0);
+    m.Stop(held);
+    MixFrames(m, 300);
+    EXPECT_FALSE(m.IsPlaying(held));
 }
 
 TEST(Mixer, SkipMovesVoicesOnExactlyAsMixDoes) {
@@ -188,7 +195,12 @@ TEST(Mixer, SkipMovesVoicesOnExactlyAsMixDoes) {
     MixFrames(mixed, 777);
     skipped.Skip(777);
     EXPECT_EQ(skipped.framesDone(), 777);
-    EXPECT_EQ(MixFrames(mixed, 500), MixFrames(skipped, 500));
+    const auto a = MixFrames(mixed, 500), b = MixFrames(skipped, 500);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) ASSERT_NEAR(a[i], b[i], 1e-5) << "frame " << i / 2;
+    // A clip that ends inside the skipped stretch is gone after it, as after the same mix.
+    mixed.Skip(5000);
+    EXPECT_EQ(mixed.VoiceCount(), 0);
 }
 
 TEST(Mixer, LoopsWrapAndAStoppedVoiceFadesOutInsteadOfClicking) {

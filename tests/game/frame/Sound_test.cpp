@@ -60,7 +60,7 @@ protected:
     const std::vector<float>& Captured() { return audio().Captured(); }
     std::vector<std::string> StartNames() {
         std::vector<std::string> names;
-        for (const auto& s : audio().mixer().Starts()) names.push_back(s.name);
+        for (const auto& s : audio().mixer().Starts()) names.emplace_back(s.name);
         return names;
     }
     int64_t StartOf(const std::string& name) {
