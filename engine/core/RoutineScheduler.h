@@ -21,6 +21,18 @@ struct RoutineRecord {
 };
 
 struct World::Scheduler {
+    // Records and wait lists for this many routines at once are made with the world, so that a
+    // level's routines come and go without allocating; more grow the pool.
+    static constexpr uint32_t kPrepared = 512;
+    Scheduler() {
+        records.reserve(kPrepared);
+        free.reserve(kPrepared);
+        for (uint32_t i = 0; i < kPrepared; ++i) {
+            records.push_back(std::make_unique<RoutineRecord>());
+            free.push_back(kPrepared - 1 - i);  // handed out from index 0 up, as a fresh pool would
+        }
+        for (std::vector<Coroutine>* list : {&frameWaits, &fixedWaits, &endWaits}) list->reserve(kPrepared);
+    }
     std::vector<std::unique_ptr<RoutineRecord>> records{};
     std::vector<uint32_t> free;
     uint32_t nextSerial = 1;

@@ -30,6 +30,12 @@ std::string Describe(const Component* c) {
 World::World() : active_(std::make_unique<SceneData>()), persistent_(std::make_unique<SceneData>()),
                  scheduler_(std::make_unique<Scheduler>()) {
     persistent_->name = "DontDestroyOnLoad";
+    // Room made once for what frames queue, so that a steady frame allocates nothing.
+    pointer_.pending.reserve(64);
+    destroyQueue_.reserve(256);
+    delayedDestroy_.reserve(256);
+    spareTrees_.resize(4);
+    for (auto& tree : spareTrees_) tree.reserve(256);
     previous_ = g_current;
     g_current = this;
 }
@@ -284,7 +290,12 @@ void World::QueueDestroy(Object* o, float delay) {
 void World::DestroyTree(GameObject* go) {
     if (go->destroying_) return;
     bool inScene = go->scene_ && !go->template_;
+    // A handler may destroy another tree while this one goes: each nesting takes a list of its own.
     std::vector<GameObject*> tree;
+    if (!spareTrees_.empty()) {
+        tree.swap(spareTrees_.back());
+        spareTrees_.pop_back();
+    }
     go->VisitDepthFirst(true, [&](const GameObject* g) {
         tree.push_back(const_cast<GameObject*>(g));
         return true;
@@ -310,6 +321,8 @@ void World::DestroyTree(GameObject* go) {
             }
     }
     FreeObject(go);
+    tree.clear();
+    spareTrees_.push_back(std::move(tree));
 }
 
 void World::DestroyNow(Object* o) {

@@ -232,6 +232,7 @@ private:
         double due;
     };
     std::vector<Ref<Object>> destroyQueue_;
+    std::vector<std::vector<GameObject*>> spareTrees_;  // DestroyTree's lists, reused once made
     std::vector<DelayedDestroy> delayedDestroy_;
     std::vector<std::unique_ptr<WorldSystem>> systems_;
     std::unordered_map<std::type_index, WorldSystem*> systemIndex_;
