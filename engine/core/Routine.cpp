@@ -122,8 +122,8 @@ void World::StopRoutine(Coroutine c) {
 
 void World::StopRoutinesOf(const Component* owner) {
     if (scheduler_->live == 0) return;
-    for (auto& rec : scheduler_->records) {
-        RoutineRecord* r = rec.get();
+    for (uint32_t i = 0; i < scheduler_->used; ++i) {
+        RoutineRecord* r = scheduler_->records[i].get();
         if (r->handle && r->owner == owner && !r->dead) {
             if (r->running) r->dead = true;
             else scheduler_->Release(r);

@@ -1,5 +1,6 @@
 #pragma once
 // The world's bookkeeping of timed routines; only World.cpp and Routine.cpp see it.
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,7 @@ struct World::Scheduler {
         for (std::vector<Coroutine>* list : {&frameWaits, &fixedWaits, &endWaits}) list->reserve(kPrepared);
     }
     std::vector<std::unique_ptr<RoutineRecord>> records{};
+    uint32_t used = 0;  // records below this index have been handed out; the rest never were
     std::vector<uint32_t> free;
     uint32_t nextSerial = 1;
     std::vector<Coroutine> frameWaits;  // next frame, game seconds, real seconds, in wait order
@@ -56,6 +58,7 @@ struct World::Scheduler {
             free.pop_back();
         }
         RoutineRecord* r = records[index].get();
+        used = std::max(used, index + 1);
         *r = RoutineRecord{};
         r->index = index;
         r->serial = nextSerial++;
