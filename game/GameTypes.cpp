@@ -3,6 +3,7 @@
 #include "engine/core/Registry.h"
 #include "game/enemies/Enemy.h"
 #include "game/enemies/EnemyTypeControll.h"
+#include "game/enemies/StaffController.h"
 #include "game/enemies/EnemyVariants.h"
 #include "game/frame/EffectsManager.h"
 #include "game/frame/FrameTypes.h"
@@ -35,6 +36,7 @@ void RegisterGameTypes() {
     RegisterRouteTypes();
     RegisterEnemyLookTypes();
     RegisterEnemyTypes();
+    RegisterEnemyPropTypes();
     RegisterEnemyVariantTypes();
     RegisterGameInitializerType();
     RegisterUiGameTypes();

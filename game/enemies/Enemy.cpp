@@ -9,6 +9,7 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/enemies/Face.h"
 #include "game/frame/EffectsManager.h"
 #include "game/frame/Handlers.h"
 #include "game/grapple/Hook.h"
@@ -52,7 +53,11 @@ Routine Enemy::CorStart() {
 
     co_await EndOfFrame{};
 
-    // Faces listen to the enemy's death and catch once the figures' looks exist; none is wired yet.
+    _face = GetComponentInChildren<Face>();
+    if (_face) {
+        EnemyDieEvent.Subscribe(_face.get(), &Face::OnUnitKill);
+        EnemyConnectedEvent.Subscribe(_face.get(), &Face::OnUnitHit);
+    }
     for (RagdolledBone* bone : GetComponentsInChildren<RagdolledBone>()) {
         bone->HitBone.Subscribe(this, &Enemy::GetHit);
         bone->ConnectEvent.Subscribe(this, &Enemy::GetConnect);
@@ -66,6 +71,10 @@ Routine Enemy::CorStart() {
 void Enemy::Update() { pastPosition = transform()->position(); }
 
 void Enemy::OnDestroy() {
+    if (_face) {
+        EnemyDieEvent.Unsubscribe(_face.get(), &Face::OnUnitKill);
+        EnemyConnectedEvent.Unsubscribe(_face.get(), &Face::OnUnitHit);
+    }
     if (!_ragdollController) return;
     _ragdollController->AnimatorEnableEvent.Unsubscribe(this, &Enemy::OnAnimatorEnable);
     for (const Ref<Rigidbody>& body : _ragdollController->Bones()) {
