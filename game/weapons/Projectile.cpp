@@ -43,6 +43,8 @@ Routine Projectile::CorMoveDiraction(Vector3 diraction, float moveSpeed, float l
 }
 
 Routine Projectile::CorMoveScale(float time, float scaleDelta) {
+    // One wait instead of a look every frame: pellets fly by the dozen.
+    if (Time::time() < time) co_await WaitForSeconds{time - Time::time()};
     while (Time::time() < time) co_await EndOfFrame{};
     if (TransformControll* tweens = TransformControll::Instance.get())
         tweens->SetScale(transform(), kZero, scaleDelta);
