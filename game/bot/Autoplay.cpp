@@ -352,7 +352,7 @@ HitObject* Autoplay::PropToHook(Vector2& point) const {
         if (!prop || !prop->IsCalm() || prop->IsConnected() || prop->IsDestroyed() || !prop->IsConnectable()) continue;
         const bool explodes = dynamic_cast<HitExplosion*>(prop) != nullptr;
         if (explodes && standing < 2) continue;  // a barrel is kept for a group
-        const Vector3 s = camera->WorldToScreenPoint(prop->GetConnectTransform()->position() + Vector3{0, 0.3f, 0});
+        const Vector3 s = camera->WorldToScreenPoint(prop->GetConnectTransform()->position());
         if (s.z <= 0 || s.x < kScreenMargin || s.x > w - kScreenMargin || s.y < kScreenMargin || s.y > h - kScreenMargin)
             continue;
         RaycastHit hit;

@@ -53,12 +53,13 @@ def piece(name, mesh, material, position, scale, rotation=(0, 0, 0), mass=0.3):
     return obj
 
 
-def prop(name, kind, collider, mass, looks, broken=None, **fields):
+def prop(name, kind, collider, mass, looks, broken=None, middle=0.4, **fields):
     """A prop's root: body, collider and HitObject (or HitExplosion), looks, and the broken
-    version when it has one."""
-    hit = {"type": kind}
+    version when it has one. The hook flies at `middle` (metres above the foot), not at the
+    foot, which is on the roof."""
+    hit = {"type": kind, "_hitTransform": "#%s/HitPoint" % name.lower()}
     hit.update(fields)
-    children = list(looks)
+    children = [{"name": "HitPoint", "transform": {"position": v(0, middle, 0)}}] + list(looks)
     if broken is not None:
         hit["_destructed"] = "#%s/Broken" % name.lower()
         children.append({"name": "Broken", "active": False, "children": broken})
@@ -102,7 +103,7 @@ def crate():
         rot = (lean, 0, 0) if axis == 2 else (0, 0, -lean)
         broken.append(piece("Wall%d" % i, "Box", "Wood" if i % 2 else "WoodDark", pos, size, rot))
     return prop("Crate", "HitObject", {"type": "BoxCollider", "center": v(0, h, 0), "size": v(CRATE, CRATE, CRATE)},
-                0.4, looks, broken, _scaleDivider=4)
+                0.4, looks, broken, middle=CRATE / 2, _scaleDivider=4)
 
 
 # --- the vase ------------------------------------------------------------------------------
@@ -123,7 +124,7 @@ def vase():
                             (15, math.degrees(a), 0), mass=0.1))
     broken.append(piece("Neck", "Cylinder", "Glaze", (0.02, 0.62, 0), (0.22, 0.1, 0.22), (0, 0, 20), mass=0.1))
     return prop("Vase", "HitObject", {"type": "CapsuleCollider", "center": v(0, 0.4, 0), "radius": 0.25, "height": 0.8},
-                0.3, looks, broken, _scaleDivider=3.5)
+                0.3, looks, broken, middle=0.35, _scaleDivider=3.5)
 
 
 # --- the barrels ---------------------------------------------------------------------------
@@ -147,7 +148,7 @@ def barrel_collider():
 def barrel():
     # Never breaks: it is hooked and thrown and knocks down the first one it meets, then rolls on.
     return prop("Barrel", "HitObject", barrel_collider(), 0.5, barrel_looks("Steel", "SteelDark"),
-                _isDestructable=False, _scaleDivider=5)
+                middle=BARREL_H / 2, _isDestructable=False, _scaleDivider=5)
 
 
 def burst(name, count, lifetime, speed, size, colour_min, colour_max, shape="Point", angle=25, radius=0.1,
@@ -178,7 +179,7 @@ def explosive_barrel():
                            (math.sin(a) * 0.22, BARREL_H / 2, math.cos(a) * 0.22), (0.18, BARREL_H * 0.8, 0.04),
                            (0, math.degrees(a), 0), mass=0.6))
     return prop("ExplosiveBarrel", "HitExplosion", barrel_collider(), 0.5,
-                barrel_looks("Fuel", "FuelDark", warning), blast, _scaleDivider=5,
+                barrel_looks("Fuel", "FuelDark", warning), blast, middle=BARREL_H / 2, _scaleDivider=5,
                 _exploseDistance=2.5, _exploseForce=2)
 
 
@@ -191,14 +192,14 @@ def demo_scene():
         {"name": "Lighting", "transform": {"rotation": [50, -35, 0]},
          "components": [{"type": "Light", "color": [1, 0.94, 0.82], "intensity": 1.05},
                         {"type": "RenderSettings", "ambientLight": [0.5, 0.55, 0.68]}]},
-        {"name": "Camera", "transform": {"position": [0, 1.7, -3.2], "rotation": [14, 0, 0]},
+        {"name": "Camera", "transform": {"position": [0, 1.8, -4.8], "rotation": [14, 0, 0]},
          "components": [{"type": "Camera", "fieldOfView": 60}]},
         {"name": "Ground", "transform": {"position": [0, -0.5, 0], "scale": [30, 1, 30]},
          "components": [{"type": "BoxCollider"}, {"type": "MeshRenderer", "mesh": "Box",
                                                   "materials": ["Presets/City/Sand"]}]},
     ]
     for i, name in enumerate(("Crate", "Vase", "Barrel", "ExplosiveBarrel")):
-        objs.append({"prefab": "prefabs/" + name, "name": name, "transform": {"position": [-1.5 + i, 0, 0]}})
+        objs.append({"prefab": "prefabs/" + name, "name": name, "transform": {"position": [-1.3 + 0.85 * i, 0, 0]}})
     return {"name": "Props", "objects": objs}
 
 
