@@ -12,6 +12,7 @@
 #include "game/enemies/Face.h"
 #include "game/frame/EffectsManager.h"
 #include "game/frame/Handlers.h"
+#include "game/frame/Sound.h"
 #include "game/grapple/Hook.h"
 #include "game/player/Player.h"
 #include "game/ragdoll/RagdollController.h"
@@ -142,6 +143,7 @@ Routine Enemy::CorKill(Vector3 hitPoint, RagdolledBone* bone) {
     Ref<RagdolledBone> struck = bone;
     co_await WaitForSeconds{_killDelay};
     const Vector3 from = _player ? _player->transform()->position() : hitPoint;
+    PlaySound(Sound::Blow);  // the swing lands whether or not it takes effect
     Hit(from, _handHitForce, false, struck.get());
     ShowBounce(hitPoint);  // the swing shows whether or not it took effect
 }
