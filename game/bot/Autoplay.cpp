@@ -353,7 +353,8 @@ HitObject* Autoplay::PropToHook(Vector2& point) const {
         const bool explodes = dynamic_cast<HitExplosion*>(prop) != nullptr;
         if (explodes && standing < 2) continue;  // a barrel is kept for a group
         const Vector3 s = camera->WorldToScreenPoint(prop->GetConnectTransform()->position());
-        if (s.z <= 0 || s.x < kScreenMargin || s.x > w - kScreenMargin || s.y < kScreenMargin || s.y > h - kScreenMargin)
+        if (s.z <= 0 || s.x < kScreenMargin || s.x > w - kScreenMargin || s.y < kScreenMargin ||
+            s.y > h - kScreenMargin)
             continue;
         RaycastHit hit;
         if (!Physics::Raycast(camera->ScreenPointToRay(s), hit, _fight->_shootDistance, mask) || !hit.collider ||
@@ -406,7 +407,8 @@ bool Autoplay::PropAim(const HitObject& prop, Vector2& point) const {
     Hand* hand = _fight->_hand.get();
     const float delay = hand ? hand->_startAniamtionDelay + hand->_throwAfterAnimationDelay : 0.65f;
     Enemy* enemy = best->enemy.get();
-    const Vector3 walk = enemy->_IsAttacking ? kZero : Normalize(player - enemy->transform()->position()) * enemy->_speed * delay;
+    const Vector3 walk =
+        enemy->_IsAttacking ? kZero : Normalize(player - enemy->transform()->position()) * enemy->_speed * delay;
     const Vector3 chest = best->aims[0]->position() + walk;
     const float t = Distance(chest, player) / std::max(speed, 1.0f);
     const Vector3 s = camera->WorldToScreenPoint(chest + Vector3{0, 0.5f * 9.81f * t * t, 0});

@@ -75,7 +75,7 @@ protected:
     /// One contact with `target` (the IHit on the other collider's object, or null).
     void OnContact(IHit* target);
 
-    Ref<GameObject> _destructed;  // the broken version, hidden until the prop breaks
+    Ref<GameObject> _destructed;   // the broken version, hidden until the prop breaks
     Ref<Transform> _hitTransform;  // what the grapple aims at; the prop's own node when unset
     float _scaleDivider = 0.6f;    // caught or held: scale is the start scale / this
     float _throwYBias = 0.1f;      // added to the throw direction's y before the force

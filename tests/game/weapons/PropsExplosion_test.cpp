@@ -59,10 +59,13 @@ TEST_F(Explosion, PushesOnlyLooseBodiesOffTheBoneLayer) {
         bool kinematic;
         float pushed;  // units/s after one step: 2 x 500 as a force for 0.02 s on 1 kg
     };
-    const Case cases[] = {{"loose body", 0, false, 20}, {"dead bone's layer", 9, false, 20},
-                          {"kinematic body", 0, true, 0}, {"living bone's layer", 6, false, 0}};
+    const Case cases[] = {{"loose body", 0, false, 20},
+                          {"dead bone's layer", 9, false, 20},
+                          {"kinematic body", 0, true, 0},
+                          {"living bone's layer", 6, false, 0}};
     Rigidbody* bodies[4];
-    for (int i = 0; i < 4; ++i) bodies[i] = Ball(kCentre + Vector3{0, 0, 1.0f + 0.5f * i}, cases[i].layer, cases[i].kinematic);
+    for (int i = 0; i < 4; ++i)
+        bodies[i] = Ball(kCentre + Vector3{0, 0, 1.0f + 0.5f * i}, cases[i].layer, cases[i].kinematic);
     Step();
     game::Explose::Create(kCentre, 3, 2, true);
     Step();

@@ -52,8 +52,9 @@ protected:
     /// A prefab instance at `at` (JSON, with a leading comma).
     static std::string Place(const std::string& prefab, const std::string& name, Vector3 at,
                              const std::string& extra = "") {
-        return ", {\"prefab\": \"prefabs/" + prefab + "\", \"name\": \"" + name + "\", \"transform\": {\"position\": [" +
-               std::to_string(at.x) + ", " + std::to_string(at.y) + ", " + std::to_string(at.z) + "]" + extra + "}}";
+        return ", {\"prefab\": \"prefabs/" + prefab + "\", \"name\": \"" + name +
+               "\", \"transform\": {\"position\": [" + std::to_string(at.x) + ", " + std::to_string(at.y) + ", " +
+               std::to_string(at.z) + "]" + extra + "}}";
     }
     /// An enemy from the real prefab, turned towards the stand-in player.
     static std::string PlaceEnemy(const std::string& name, Vector3 at) {
@@ -85,9 +86,7 @@ protected:
         return go->AddComponent<game::Hook>();
     }
     /// A lying prop caught by a hook at `hookAt`; the prop now hangs on it.
-    void Catch(HitObject* prop, Vector3 hookAt) {
-        ASSERT_TRUE(prop->TryConnectToHook(MakeHook(hookAt)));
-    }
+    void Catch(HitObject* prop, Vector3 hookAt) { ASSERT_TRUE(prop->TryConnectToHook(MakeHook(hookAt))); }
 
     testing_support::TestWorld tw;
 };
