@@ -1,6 +1,11 @@
-// The renderer's CPU side: building one frame of 300 meshes, 10 lines, 5 particle systems and
-// 20 text items into draw lists, and the heap allocations of a steady-state frame (target: none).
-// A second figure draws the same frame offscreen through Mesa, when GL is there.
+// The renderer's CPU side: building one frame into draw lists, with the heap allocations of a
+// steady-state frame (target: none).
+//   - 300 meshes, 10 lines, 5 particle systems and 20 text items (the renderer's own scene);
+//   - a full level (Level6: its city, the street's traffic, the player, the enemies and the
+//     interface) with the same 300 meshes on top; its static scenery goes through one batch,
+//     argument 0 is the same frame with the batch switched off.
+// The same frames drawn offscreen through Mesa, when GL is there, count the GL draw calls and the
+// state changes between them.
 #include <benchmark/benchmark.h>
 
 #include "bench/AllocationCounter.h"
@@ -14,6 +19,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/StaticBatch.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -23,6 +29,20 @@ using namespace engine;
 
 namespace {
 
+constexpr double kTargetMicroseconds = 20;  // CPU per frame, 300 meshes and a full level
+
+void AddMeshes(int count) {
+    const char* materials[] = {"Materials/Sand", "Materials/Teal", "Materials/Salmon", "Materials/Lilac", "Materials/Glass"};
+    const PrimitiveType shapes[] = {PrimitiveType::Box, PrimitiveType::Cylinder, PrimitiveType::Sphere};
+    for (int i = 0; i < count; ++i) {
+        GameObject* go = GameObject::Create("Building");
+        go->transform()->position({float(i % 20) * 3 - 30, 0, float(i / 20) * 4});
+        auto* r = go->AddComponent<MeshRenderer>();
+        r->mesh(Mesh::Primitive(shapes[i % 3]));
+        r->sharedMaterial(Assets::Load<Material>(materials[i % 5]));
+    }
+}
+
 void BuildScene() {
     Input::SetScreenSize(540, 960);
     GameObject* cam = GameObject::Create("Camera");
@@ -30,15 +50,7 @@ void BuildScene() {
     cam->transform()->position({0, 8, -30});
     cam->AddComponent<Camera>();
     GameObject::Create("Sun")->AddComponent<Light>();
-    const char* materials[] = {"Materials/Sand", "Materials/Teal", "Materials/Salmon", "Materials/Lilac", "Materials/Glass"};
-    const PrimitiveType shapes[] = {PrimitiveType::Box, PrimitiveType::Cylinder, PrimitiveType::Sphere};
-    for (int i = 0; i < 300; ++i) {
-        GameObject* go = GameObject::Create("Building");
-        go->transform()->position({float(i % 20) * 3 - 30, 0, float(i / 20) * 4});
-        auto* r = go->AddComponent<MeshRenderer>();
-        r->mesh(Mesh::Primitive(shapes[i % 3]));
-        r->sharedMaterial(Assets::Load<Material>(materials[i % 5]));
-    }
+    AddMeshes(300);
     for (int i = 0; i < 10; ++i) {
         auto* line = GameObject::Create("Rope")->AddComponent<LineRenderer>();
         line->positionCount(20);
@@ -63,12 +75,35 @@ void BuildScene() {
     }
 }
 
-void BM_BuildFrame300Meshes10Lines5Particles20Texts(benchmark::State& state) {
-    testing_support::TestWorld tw;
-    BuildScene();
-    tw.Step();
+/// Level6 as the game loads it, its first frames played (the batch merged, the cars out), with
+/// 300 meshes more.
+bool BuildLevel(testing_support::TestWorld& tw) {
+    Input::SetScreenSize(540, 960);
+    if (!tw.Load("Level6")) return false;
+    AddMeshes(300);
+    tw.Step(3);
+    return true;
+}
+
+size_t MeshDraws(const FrameList& frame) {
+    size_t n = 0;
+    for (size_t i = 0; i < frame.passCount; ++i) n += frame.passes[i].opaque.size() + frame.passes[i].blended.size();
+    return n;
+}
+
+int BatchedRenderers() {
+    int n = 0;
+    for (StaticBatch* b : FindObjectsOfType<StaticBatch>()) n += b->rendererCount();
+    return n;
+}
+
+void SetBatches(bool on) {
+    for (StaticBatch* b : FindObjectsOfType<StaticBatch>(true)) b->enabled(on);
+}
+
+/// Builds frames while the benchmark runs and reports the allocations seen in them.
+void MeasureBuild(benchmark::State& state, FrameList& frame) {
     RenderSystem& rs = World::Current().System<RenderSystem>();
-    FrameList frame;
     for (int i = 0; i < 5; ++i) rs.BuildFrame(frame, 540, 960);  // warm the lists
     long allocations = 0, frames = 0;
     for (auto _ : state) {
@@ -79,10 +114,54 @@ void BM_BuildFrame300Meshes10Lines5Particles20Texts(benchmark::State& state) {
         benchmark::DoNotOptimize(frame.passes[0].opaque.data());
     }
     state.counters["allocs_per_frame"] = double(allocations) / double(std::max(1L, frames));
-    state.counters["draws"] = double(frame.passes[0].opaque.size() + frame.passes[0].blended.size());
+    state.counters["mesh_draws"] = double(MeshDraws(frame));
     state.counters["ui_quads"] = double(frame.overlay.vertices.size() / 6);
 }
+
+void BM_BuildFrame300Meshes10Lines5Particles20Texts(benchmark::State& state) {
+    testing_support::TestWorld tw;
+    BuildScene();
+    tw.Step();
+    FrameList frame;
+    MeasureBuild(state, frame);
+}
 BENCHMARK(BM_BuildFrame300Meshes10Lines5Particles20Texts)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildFrameLevel6Plus300Meshes(benchmark::State& state) {
+    testing_support::TestWorld tw;
+    if (!BuildLevel(tw)) {
+        state.SkipWithError("Level6 does not load");
+        return;
+    }
+    // Argument 0 switches the batch off: the same frame as every renderer's own draw.
+    const bool batched = state.range(0) != 0;
+    SetBatches(batched);
+    FrameList frame;
+    MeasureBuild(state, frame);
+    state.counters["batched_renderers"] = double(BatchedRenderers());
+    if (batched) state.SetLabel("target <= " + std::to_string(int(kTargetMicroseconds)) + " us, 0 allocs");
+}
+BENCHMARK(BM_BuildFrameLevel6Plus300Meshes)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+/// Draws frames offscreen through Mesa and reports what the last one asked of GL.
+void MeasureDraw(benchmark::State& state) {
+    RenderSystem& rs = World::Current().System<RenderSystem>();
+    std::vector<uint8_t> one(4);
+    int w, h;
+    for (int i = 0; i < 3; ++i) rs.DrawNow();  // uploads and stream buffers warm
+    int growths = 0;
+    for (auto _ : state) {
+        rs.DrawNow();
+        growths += Gpu::lastFrameStats().bufferGrowths;
+        Gpu::ReadFrame(w, h, one);  // waits for the frame to finish
+    }
+    const Gpu::Stats& s = Gpu::lastFrameStats();
+    state.counters["gl_draw_calls"] = s.drawCalls;
+    state.counters["mesh_binds"] = s.meshBinds;
+    state.counters["material_changes"] = s.materialChanges;
+    state.counters["texture_binds"] = s.textureBinds;
+    state.counters["buffer_growths_warm"] = growths;
+}
 
 void BM_DrawFrameOffscreenMesa(benchmark::State& state) {
     std::string error;
@@ -94,14 +173,30 @@ void BM_DrawFrameOffscreenMesa(benchmark::State& state) {
     testing_support::TestWorld tw;
     BuildScene();
     tw.Step(3);
-    for (auto _ : state) {
-        World::Current().System<RenderSystem>().DrawNow();
-        std::vector<uint8_t> one(4);
-        int w, h;
-        Gpu::ReadFrame(w, h, one);  // waits for the frame to finish
-    }
+    MeasureDraw(state);
 }
 BENCHMARK(BM_DrawFrameOffscreenMesa)->Unit(benchmark::kMillisecond);
+
+void BM_DrawLevel6Plus300MeshesOffscreenMesa(benchmark::State& state) {
+    std::string error;
+    std::unique_ptr<Display> display = Display::OpenOffscreen(540, 960, error);
+    if (!display) {
+        state.SkipWithError(("no offscreen GL: " + error).c_str());
+        return;
+    }
+    testing_support::TestWorld tw;
+    if (!BuildLevel(tw)) {
+        state.SkipWithError("Level6 does not load");
+        return;
+    }
+    SetBatches(false);
+    World::Current().System<RenderSystem>().DrawNow();
+    const int unbatched = Gpu::lastFrameStats().drawCalls;
+    SetBatches(true);
+    MeasureDraw(state);
+    state.counters["gl_draw_calls_unbatched"] = unbatched;
+}
+BENCHMARK(BM_DrawLevel6Plus300MeshesOffscreenMesa)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 // A frame as plain lists, built on the CPU and then drawn by the GL side. The lists keep their
 // capacity from frame to frame, so building a frame allocates nothing once warmed up.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +12,32 @@ namespace engine {
 class Mesh;
 class Material;
 class Texture;
+
+/// Vertices written in place: Append hands out room for a whole quad or ribbon at once, and the
+/// storage only ever grows (doubling), so a warm frame neither allocates nor clears memory.
+template <class T>
+class VertexList {
+public:
+    /// Room for `n` more vertices at the end, to be written through the pointer before the next
+    /// Append.
+    T* Append(size_t n) {
+        if (count_ + n > storage_.size()) storage_.resize(std::max(count_ + n, storage_.size() * 2));
+        T* out = storage_.data() + count_;
+        count_ += n;
+        return out;
+    }
+    void clear() { count_ = 0; }
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const T* data() const { return storage_.data(); }
+    const T& operator[](size_t i) const { return storage_[i]; }
+    const T* begin() const { return storage_.data(); }
+    const T* end() const { return storage_.data() + count_; }
+
+private:
+    std::vector<T> storage_;
+    size_t count_ = 0;
+};
 
 struct MeshDraw {
     const Mesh* mesh;
@@ -34,8 +61,10 @@ struct CameraPass {
     bool clearColorBuffer = true;
     std::vector<MeshDraw> opaque;
     std::vector<MeshDraw> blended;  // back to front
-    std::vector<ColorVertex> lines;
-    std::vector<ColorVertex> particles;
+    std::vector<uint64_t> sortKeys;  // the opaque draws' sort, kept for its capacity
+    std::vector<MeshDraw> sorted;
+    VertexList<ColorVertex> lines;
+    VertexList<ColorVertex> particles;
 };
 
 struct Lighting {
@@ -70,7 +99,7 @@ public:
         vertices.clear();
         batches.clear();
     }
-    std::vector<Vertex2D> vertices;
+    VertexList<Vertex2D> vertices;
     std::vector<Batch> batches;
 };
 

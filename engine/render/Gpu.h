@@ -28,6 +28,16 @@ public:
     /// The last drawn frame as RGBA rows from the top; false before the first frame.
     static bool ReadFrame(int& width, int& height, std::vector<uint8_t>& rgba);
 
+    /// What the last DrawFrame asked of GL.
+    struct Stats {
+        int drawCalls = 0;        // glDraw* calls: meshes, ribbons, particles, sky, interface
+        int meshBinds = 0;        // vertex arrays bound for meshes
+        int materialChanges = 0;  // mesh draws that needed another colour or texture
+        int textureBinds = 0;
+        int bufferGrowths = 0;    // stream buffers that needed more storage (none once warm)
+    };
+    static const Stats& lastFrameStats();
+
     /// Buffers of a mesh or texture that is going away (a no-op when closed or made elsewhere).
     static void ReleaseMesh(GpuHandle& h);
     static void ReleaseTexture(GpuHandle& h);

@@ -3,6 +3,7 @@
 // meshes and textures, uploaded on first use.
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -17,17 +18,20 @@ const char* kMeshVs = R"(#version 300 es
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 a_color;
 uniform mat4 u_model;
 uniform mat4 u_viewProj;
 uniform mat3 u_normalMat;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec3 v_world;
+out vec4 v_color;
 void main() {
     vec4 w = u_model * vec4(a_pos, 1.0);
     v_world = w.xyz;
     v_normal = u_normalMat * a_normal;
     v_uv = a_uv;
+    v_color = a_color;
     gl_Position = u_viewProj * w;
 })";
 
@@ -36,6 +40,7 @@ precision highp float;
 in vec3 v_normal;
 in vec2 v_uv;
 in vec3 v_world;
+in vec4 v_color;
 uniform vec4 u_color;
 uniform sampler2D u_tex;
 uniform vec3 u_sunDir;
@@ -46,7 +51,7 @@ uniform vec3 u_fog;  // start, end, on
 uniform vec3 u_fogColor;
 out vec4 o_color;
 void main() {
-    vec4 base = u_color * texture(u_tex, v_uv);
+    vec4 base = u_color * v_color * texture(u_tex, v_uv);
     vec3 n = normalize(v_normal);
     float lit = max(dot(n, -u_sunDir), 0.0);
     vec3 c = base.rgb * (u_ambient + u_sunColor * lit);
@@ -120,6 +125,20 @@ struct Program2d {
     GLint screen, tex;
 };
 
+// A stream buffer keeps its storage from frame to frame and grows only when a frame needs more.
+struct Stream {
+    GLuint vao = 0, vbo = 0;
+    size_t capacity = 0;  // bytes
+};
+
+// What the mesh pass has bound, so a draw sets only what differs from the one before it.
+struct Bound {
+    GLuint vao = 0, texture = 0;
+    const Material* material = nullptr;
+    GLenum frontFace = GL_CCW;
+    bool any = false;
+};
+
 struct State {
     bool open = false;
     uint32_t epoch = 0;
@@ -127,12 +146,12 @@ struct State {
     ColorProgram color;
     Program2d ui;
     GLuint white = 0;
-    GLuint colorVao = 0, colorVbo = 0;
-    GLuint uiVao = 0, uiVbo = 0;
+    Stream colorStream, uiStream;
     GLuint fbo = 0, colorRb = 0, depthRb = 0;
     int fbWidth = 0, fbHeight = 0;
     bool drewFrame = false;
     bool everyFrame = true;
+    Gpu::Stats stats;
 };
 
 State& S() {
@@ -221,16 +240,19 @@ GLuint VaoOf(const Mesh& m) {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, normal));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, uv));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, color));
     glBindVertexArray(0);
     m.gpu = {vao, vbo, ibo, S().epoch};
     return vao;
 }
 
-void MakeStream(GLuint& vao, GLuint& vbo, bool is2d) {
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    glGenBuffers(1, &vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+void MakeStream(Stream& stream, bool is2d) {
+    glGenVertexArrays(1, &stream.vao);
+    glBindVertexArray(stream.vao);
+    glGenBuffers(1, &stream.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, stream.vbo);
+    stream.capacity = 0;
     if (is2d) {
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), (void*)offsetof(Vertex2D, position));
@@ -273,30 +295,63 @@ void Uniform(GLint at, const Color& c, bool rgb = false) {
     else glUniform4f(at, c.r, c.g, c.b, c.a);
 }
 
-void DrawMeshes(const std::vector<MeshDraw>& draws) {
-    const MeshProgram& p = S().mesh;
+// Fills a stream buffer with `bytes` from `data` and leaves it bound: the storage is replaced
+// only when it is too small (doubling), otherwise overwritten in place.
+void Upload(Stream& stream, const void* data, size_t bytes) {
+    glBindVertexArray(stream.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, stream.vbo);
+    if (bytes > stream.capacity) {
+        stream.capacity = std::max(bytes, stream.capacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(stream.capacity), nullptr, GL_STREAM_DRAW);
+        ++S().stats.bufferGrowths;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), data);
+}
+
+void DrawMeshes(const std::vector<MeshDraw>& draws, Bound& bound) {
+    State& s = S();
+    const MeshProgram& p = s.mesh;
     for (const MeshDraw& d : draws) {
         if (d.mesh->indices.empty()) continue;
-        glBindVertexArray(VaoOf(*d.mesh));
+        const GLuint vao = VaoOf(*d.mesh);
+        if (!bound.any || vao != bound.vao) {
+            glBindVertexArray(vao);
+            bound.vao = vao;
+            ++s.stats.meshBinds;
+        }
         glUniformMatrix4fv(p.model, 1, GL_FALSE, &d.model[0][0]);
         glm::mat3 linear(d.model);
         glm::mat3 normalMat = glm::transpose(glm::inverse(linear));
-        glFrontFace(glm::determinant(linear) < 0 ? GL_CW : GL_CCW);  // a mirrored node turns its faces
+        const GLenum front = glm::determinant(linear) < 0 ? GL_CW : GL_CCW;  // a mirrored node turns its faces
+        if (!bound.any || front != bound.frontFace) {
+            glFrontFace(front);
+            bound.frontFace = front;
+        }
         glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, &normalMat[0][0]);
-        Uniform(p.color, d.material->color());
-        glBindTexture(GL_TEXTURE_2D, TextureOf(d.material->mainTexture()));
+        if (!bound.any || d.material != bound.material) {
+            Uniform(p.color, d.material->color());
+            const GLuint texture = TextureOf(d.material->mainTexture());
+            if (!bound.any || texture != bound.texture) {
+                glBindTexture(GL_TEXTURE_2D, texture);
+                bound.texture = texture;
+                ++s.stats.textureBinds;
+            }
+            bound.material = d.material;
+            ++s.stats.materialChanges;
+        }
+        bound.any = true;
         glDrawElements(GL_TRIANGLES, GLsizei(d.mesh->indices.size()), GL_UNSIGNED_INT, nullptr);
+        ++s.stats.drawCalls;
     }
 }
 
-void DrawColored(const std::vector<ColorVertex>& verts, bool disc) {
+void DrawColored(const VertexList<ColorVertex>& verts, bool disc) {
     if (verts.empty()) return;
     State& s = S();
     glUniform1i(s.color.disc, disc ? 1 : 0);
-    glBindVertexArray(s.colorVao);
-    glBindBuffer(GL_ARRAY_BUFFER, s.colorVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(ColorVertex)), verts.data(), GL_STREAM_DRAW);
+    Upload(s.colorStream, verts.data(), verts.size() * sizeof(ColorVertex));
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(verts.size()));
+    ++s.stats.drawCalls;
 }
 
 // The sky: the horizon colour up to the horizon, then a fade to the sky colour at the top.
@@ -316,10 +371,9 @@ void DrawSky(Color top, const Color& horizon, float horizonY, int w, int h) {
     glUniform1i(s.ui.tex, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, s.white);
-    glBindVertexArray(s.uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, s.uiVbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_STREAM_DRAW);
+    Upload(s.uiStream, v, sizeof v);
     glDrawArrays(GL_TRIANGLES, 0, 12);
+    ++s.stats.drawCalls;
 }
 
 void DrawPass(const CameraPass& pass, const Lighting& light, int w, int h) {
@@ -349,12 +403,13 @@ void DrawPass(const CameraPass& pass, const Lighting& light, int w, int h) {
     Uniform(p.fogColor, light.fogColor, true);
     glUniform1i(p.tex, 0);
     glActiveTexture(GL_TEXTURE0);
-    DrawMeshes(pass.opaque);
+    Bound bound;
+    DrawMeshes(pass.opaque, bound);
 
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    DrawMeshes(pass.blended);
+    DrawMeshes(pass.blended, bound);
 
     glDisable(GL_CULL_FACE);  // ribbons and particles show both sides
     glFrontFace(GL_CCW);
@@ -375,12 +430,17 @@ void DrawOverlay(const Draw2D& d, int w, int h) {
     glUniform2f(s.ui.screen, float(w), float(h));
     glUniform1i(s.ui.tex, 0);
     glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(s.uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, s.uiVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.vertices.size() * sizeof(Vertex2D)), d.vertices.data(), GL_STREAM_DRAW);
+    Upload(s.uiStream, d.vertices.data(), d.vertices.size() * sizeof(Vertex2D));
+    GLuint bound = 0;
     for (const Draw2D::Batch& b : d.batches) {
-        glBindTexture(GL_TEXTURE_2D, b.kind == Draw2D::Kind::Solid ? s.white : TextureOf(b.texture));
+        const GLuint texture = b.kind == Draw2D::Kind::Solid ? s.white : TextureOf(b.texture);
+        if (texture != bound) {
+            glBindTexture(GL_TEXTURE_2D, texture);
+            bound = texture;
+            ++s.stats.textureBinds;
+        }
         glDrawArrays(GL_TRIANGLES, GLint(b.first), GLsizei(b.count));
+        ++s.stats.drawCalls;
     }
 }
 
@@ -412,8 +472,8 @@ bool Gpu::Open(std::string& error) {
     s.ui.tex = at(s.ui.id, "u_tex");
     const uint8_t white[4] = {255, 255, 255, 255};
     s.white = MakeTexture(1, 1, white);
-    MakeStream(s.colorVao, s.colorVbo, false);
-    MakeStream(s.uiVao, s.uiVbo, true);
+    MakeStream(s.colorStream, false);
+    MakeStream(s.uiStream, true);
     ++s.epoch;
     s.open = true;
     s.drewFrame = false;
@@ -430,12 +490,14 @@ void Gpu::Close() {
 }
 
 bool Gpu::IsOpen() { return S().open; }
+const Gpu::Stats& Gpu::lastFrameStats() { return S().stats; }
 void Gpu::DrawEveryFrame(bool on) { S().everyFrame = on; }
 bool Gpu::drawEveryFrame() { return S().everyFrame; }
 
 void Gpu::DrawFrame(const FrameList& frame) {
     State& s = S();
     if (!s.open || frame.width <= 0 || frame.height <= 0) return;
+    s.stats = {};
     EnsureTarget(frame.width, frame.height);
     glBindFramebuffer(GL_FRAMEBUFFER, s.fbo);
     glViewport(0, 0, frame.width, frame.height);

@@ -27,13 +27,14 @@ Vector3 Across(const Vector3& tangent, const Vector3& sight, const Vector3& forw
 }
 }  // namespace
 
-void LineRenderer::AppendRibbon(const Vector3& eye, const Vector3& viewForward, std::vector<ColorVertex>& out) const {
+void LineRenderer::AppendRibbon(const Vector3& eye, const Vector3& viewForward, VertexList<ColorVertex>& out) const {
     const size_t n = positions_.size();
     if (n < 2) return;
     const Matrix4x4 toWorld = useWorldSpace ? Matrix4x4(1.0f) : transform()->localToWorldMatrix();
     const Color tint = sharedMaterial ? sharedMaterial->color() : Color::White();
     auto world = [&](size_t i) { return useWorldSpace ? positions_[i] : MultiplyPoint(toWorld, positions_[i]); };
 
+    ColorVertex* o = out.Append((n - 1) * 6);
     Vector3 side{0, 0, 0};
     Vector3 prevL{}, prevR{};
     Color prevColor{};
@@ -48,8 +49,12 @@ void LineRenderer::AppendRibbon(const Vector3& eye, const Vector3& viewForward, 
         const Color c = Times(Lerp(startColor, endColor, t), tint);
         const Vector3 l = p - side * half, r = p + side * half;
         if (i > 0) {
-            for (auto [q, col] : {std::pair{prevL, prevColor}, {prevR, prevColor}, {r, c}, {prevL, prevColor}, {r, c}, {l, c}})
-                out.push_back({q, col, {0, 0}});
+            *o++ = {prevL, prevColor, {0, 0}};
+            *o++ = {prevR, prevColor, {0, 0}};
+            *o++ = {r, c, {0, 0}};
+            *o++ = {prevL, prevColor, {0, 0}};
+            *o++ = {r, c, {0, 0}};
+            *o++ = {l, c, {0, 0}};
         }
         prevL = l;
         prevR = r;

@@ -26,7 +26,7 @@ public:
     /// segment. Each point is widened parallel to the screen, across the line as it is seen, so a
     /// point at depth d is exactly width × (pixels per unit at depth 1) / d wide on screen: never
     /// wider than its width at the camera's near plane, however close to the eye it comes.
-    void AppendRibbon(const Vector3& eye, const Vector3& viewForward, std::vector<ColorVertex>& out) const;
+    void AppendRibbon(const Vector3& eye, const Vector3& viewForward, VertexList<ColorVertex>& out) const;
 
     /// Width in world units at the first and the last point (times widthMultiplier).
     float startWidth = 0.05f;

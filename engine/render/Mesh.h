@@ -16,6 +16,7 @@ struct MeshVertex {
     Vector3 position;
     Vector3 normal;
     Vector2 uv;
+    Color color{1, 1, 1, 1};  // multiplies the material's colour; merged scenery bakes it here
 };
 
 enum class PrimitiveType { Box, Sphere, Capsule, Cylinder, Plane, Quad };

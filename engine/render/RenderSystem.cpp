@@ -7,6 +7,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/StaticBatch.h"
 
 namespace engine {
 namespace {
@@ -27,20 +28,42 @@ void PushMesh(CameraPass& pass, const Vector3& forward, const Mesh* mesh, const 
 }
 
 void PushParticles(CameraPass& pass, const ParticleSystem& ps, const Vector3& right, const Vector3& up) {
-    for (const auto& p : ps.particles()) {
+    const auto& particles = ps.particles();
+    if (particles.empty()) return;
+    ColorVertex* out = pass.particles.Append(particles.size() * 6);
+    for (const auto& p : particles) {
         float t = p.age / p.lifetime;
         float half = p.size * LerpUnclamped(1.0f, ps.endSizeFactor, t) * 0.5f;
         Color c = p.color;
         c.a *= LerpUnclamped(1.0f, ps.endAlpha, t);
         Vector3 rx = right * half, uy = up * half;
         Vector3 ll = p.position - rx - uy, lr = p.position + rx - uy, ur = p.position + rx + uy, ul = p.position - rx + uy;
-        pass.particles.push_back({ll, c, {-1, -1}});
-        pass.particles.push_back({lr, c, {1, -1}});
-        pass.particles.push_back({ur, c, {1, 1}});
-        pass.particles.push_back({ll, c, {-1, -1}});
-        pass.particles.push_back({ur, c, {1, 1}});
-        pass.particles.push_back({ul, c, {-1, 1}});
+        *out++ = {ll, c, {-1, -1}};
+        *out++ = {lr, c, {1, -1}};
+        *out++ = {ur, c, {1, 1}};
+        *out++ = {ll, c, {-1, -1}};
+        *out++ = {ur, c, {1, 1}};
+        *out++ = {ul, c, {-1, 1}};
     }
+}
+
+// Opaque draws in runs of one material and one mesh, so the GL side changes as little state as
+// it can between them. Each draw is sorted as one number: the low bits of its material's and
+// mesh's ids above its place in the list. Two ids that share their low bits only cost a state
+// change more, never a wrong picture.
+void SortOpaque(CameraPass& pass) {
+    auto& draws = pass.opaque;
+    constexpr size_t kMaxSorted = size_t(1) << 16;
+    if (draws.size() < 2 || draws.size() > kMaxSorted) return;
+    auto& keys = pass.sortKeys;
+    keys.resize(draws.size());
+    for (size_t i = 0; i < draws.size(); ++i)
+        keys[i] = (uint64_t(draws[i].material->instanceId() & 0xFFFFFF) << 40) |
+                  (uint64_t(draws[i].mesh->instanceId() & 0xFFFFFF) << 16) | uint64_t(i);
+    std::sort(keys.begin(), keys.end());
+    pass.sorted.resize(draws.size());
+    for (size_t i = 0; i < keys.size(); ++i) pass.sorted[i] = draws[keys[i] & 0xFFFF];
+    std::swap(draws, pass.sorted);
 }
 
 }  // namespace
@@ -50,9 +73,16 @@ void Draw2D::Quad(const Vector2 c[4], const Color& color, Kind kind, const Textu
     if (color.a <= 0) return;
     if (batches.empty() || batches.back().kind != kind || batches.back().texture != texture)
         batches.push_back({kind, texture, static_cast<uint32_t>(vertices.size()), 0});
-    Vertex2D ll{c[0], {uvMin.x, uvMin.y}, color}, lr{c[1], {uvMax.x, uvMin.y}, color},
-        ur{c[2], {uvMax.x, uvMax.y}, color}, ul{c[3], {uvMin.x, uvMax.y}, color};
-    for (const Vertex2D& v : {ll, lr, ur, ll, ur, ul}) vertices.push_back(v);
+    // Written field by field straight into the list: whole vertices built on the stack first
+    // and copied cost more than the writes themselves.
+    Vertex2D* out = vertices.Append(6);
+    const Vector2 uv[4] = {{uvMin.x, uvMin.y}, {uvMax.x, uvMin.y}, {uvMax.x, uvMax.y}, {uvMin.x, uvMax.y}};
+    constexpr int kCorner[6] = {0, 1, 2, 0, 2, 3};
+    for (int i = 0; i < 6; ++i) {
+        out[i].position = c[kCorner[i]];
+        out[i].uv = uv[kCorner[i]];
+        out[i].color = color;
+    }
     batches.back().count += 6;
 }
 
@@ -83,13 +113,20 @@ void RenderSystem::BuildPass(const Camera& camera, CameraPass& pass) {
     float ndcY = far.w > 0 ? far.y / far.w : (forward.y > 0 ? -1.0f : 1.0f);
     pass.horizonY = Clamp((ndcY + 1) * 0.5f, 0.0f, 1.0f) * float(camera.pixelHeight());
 
+    static const Matrix4x4 kIdentity(1.0f);
+    for (StaticBatch* b : batches_)
+        for (const StaticBatch::Batch& batch : b->batches())
+            if (mask.Contains(batch.layer)) PushMesh(pass, forward, batch.mesh.get(), batch.material.get(), kIdentity);
     for (Renderer* r : renderers_) {
-        if (!mask.Contains(r->gameObject()->layer())) continue;
-        if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
+        if (r->batched() || !mask.Contains(r->gameObject()->layer())) continue;
+        if (r->kind() == Renderer::Kind::Mesh) {
+            auto* mr = static_cast<MeshRenderer*>(r);
+            if (!mr->mesh()) continue;
             Matrix4x4 model = mr->transform()->localToWorldMatrix();
             int slots = std::max(1, mr->materialCount());
             for (int i = 0; i < slots; ++i) PushMesh(pass, forward, mr->mesh(), mr->DrawMaterial(i), model);
-        } else if (auto* fr = dynamic_cast<SkinnedFigureRenderer*>(r)) {
+        } else if (r->kind() == Renderer::Kind::Figure) {
+            auto* fr = static_cast<SkinnedFigureRenderer*>(r);
             for (const FigurePart& part : fr->parts()) {
                 const Transform* bone = part.bone.get();
                 if (!bone) continue;
@@ -98,6 +135,7 @@ void RenderSystem::BuildPass(const Camera& camera, CameraPass& pass) {
             }
         }
     }
+    SortOpaque(pass);
     std::sort(pass.blended.begin(), pass.blended.end(),
               [](const MeshDraw& a, const MeshDraw& b) { return a.depth > b.depth; });
     for (LineRenderer* l : lines_)

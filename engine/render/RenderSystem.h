@@ -15,6 +15,7 @@ class LineRenderer;
 class ParticleSystem;
 class Light;
 class RenderSettings;
+class StaticBatch;
 
 class RenderSystem : public WorldSystem {
 public:
@@ -46,6 +47,8 @@ public:
     void Remove(Light* l) { Erase(lights_, l); }
     void Add(RenderSettings* s) { settings_.push_back(s); }
     void Remove(RenderSettings* s) { Erase(settings_, s); }
+    void Add(StaticBatch* b) { batches_.push_back(b); }
+    void Remove(StaticBatch* b) { Erase(batches_, b); }
     /// Enabled cameras in draw order (depth, then enabling order).
     const std::vector<Camera*>& cameras() const { return cameras_; }
 
@@ -63,6 +66,7 @@ private:
     std::vector<ParticleSystem*> particles_;
     std::vector<Light*> lights_;
     std::vector<RenderSettings*> settings_;
+    std::vector<StaticBatch*> batches_;
     FrameList frame_;
 };
 

@@ -10,6 +10,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/StaticBatch.h"
 
 namespace engine {
 namespace {
@@ -61,6 +62,7 @@ void RegisterRenderTypes() {
 
     Types::Add<Renderer>("Renderer").Field("materials", &Renderer::slots_);
     Types::Add<MeshRenderer>("MeshRenderer").Base<Renderer>().Field("mesh", &MeshRenderer::mesh_);
+    Types::Add<StaticBatch>("StaticBatch");
     Types::AddStruct<FigurePart>("FigurePart")
         .Field("bone", &FigurePart::bone)
         .Field("mesh", &FigurePart::mesh)

@@ -4,10 +4,23 @@
 
 #include "engine/core/World.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/StaticBatch.h"
 
 namespace engine {
 
+bool Renderer::hasOwnMaterials() const {
+    for (const auto& i : instances_)
+        if (i) return true;
+    return false;
+}
+
+// A batch baked this renderer's looks; any change to them makes the batch merge again.
+void Renderer::LeaveBatch() {
+    if (StaticBatch* b = batch_.get()) b->MarkDirty();
+}
+
 void Renderer::MakeInstances() {
+    LeaveBatch();
     instances_.resize(slots_.size());
     instanceView_.resize(slots_.size());
     for (size_t i = 0; i < slots_.size(); ++i) {
@@ -71,6 +84,7 @@ void Renderer::Assign(const std::vector<Material*>& ms) {
     slots_ = std::move(slots);
     instances_ = std::move(instances);  // copies not given back die here
     instanceView_.clear();
+    LeaveBatch();
 }
 
 const Material* Renderer::DrawMaterial(int slot) const {
@@ -81,6 +95,7 @@ const Material* Renderer::DrawMaterial(int slot) const {
 
 void Renderer::OnEnable() { World::Current().System<RenderSystem>().Add(this); }
 void Renderer::OnDisable() {
+    LeaveBatch();
     if (auto* rs = World::Current().FindSystem<RenderSystem>()) rs->Remove(this);
 }
 Renderer::~Renderer() = default;

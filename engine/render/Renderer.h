@@ -12,9 +12,19 @@
 namespace engine {
 
 void RegisterRenderTypes();
+class StaticBatch;
 
 class Renderer : public Component {
 public:
+    /// What the frame builder draws it as, read without a cast per renderer per frame.
+    enum class Kind : uint8_t { None, Mesh, Figure };
+    Renderer() = default;
+    Kind kind() const { return kind_; }
+    /// Drawn through a static batch this frame instead of on its own.
+    bool batched() const { return inBatch_; }
+    /// Whether material()/materials() made this renderer its own copies.
+    bool hasOwnMaterials() const;
+
     /// This renderer's own copy of slot 0 (made from the shared asset on first access).
     Material* material();
     /// Puts `m` in slot 0 as is (a later material() copies it).
@@ -40,20 +50,30 @@ public:
     ~Renderer() override;
 
 protected:
+    explicit Renderer(Kind kind) : kind_(kind) {}
     friend void RegisterRenderTypes();
+    friend class StaticBatch;
     void MakeInstances();
+    void LeaveBatch();
     void Assign(const std::vector<Material*>& ms);
     std::vector<Ref<Material>> slots_;  // the data field "materials"
     std::vector<std::unique_ptr<Material>> instances_;
     std::vector<Material*> instanceView_;
+    Ref<StaticBatch> batch_;  // set while a static batch draws this renderer
+    bool inBatch_ = false;    // the same, read every frame without a handle check
+    Kind kind_ = Kind::None;
 };
 
 /// One mesh; each submesh-free mesh uses slot 0 (extra slots draw the mesh again on top, as
 /// the game's look stacks them).
 class MeshRenderer : public Renderer {
 public:
+    MeshRenderer() : Renderer(Kind::Mesh) {}
     Mesh* mesh() const { return mesh_.get(); }
-    void mesh(Mesh* m) { mesh_ = m; }
+    void mesh(Mesh* m) {
+        mesh_ = m;
+        LeaveBatch();
+    }
 
 private:
     friend void RegisterRenderTypes();
@@ -72,6 +92,7 @@ struct FigurePart {
 
 class SkinnedFigureRenderer : public Renderer {
 public:
+    SkinnedFigureRenderer() : Renderer(Kind::Figure) {}
     std::vector<FigurePart>& parts() { return parts_; }
     const std::vector<FigurePart>& parts() const { return parts_; }
 

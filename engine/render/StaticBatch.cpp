@@ -1,0 +1,115 @@
+#include "engine/render/StaticBatch.h"
+
+#include "engine/core/World.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+namespace {
+
+Color Times(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+// A renderer can join when everything its slots draw with is opaque (a blended slot must be
+// sorted with the other blended draws each frame) and it has no materials of its own (asking
+// for them is how code that recolours a renderer starts).
+bool Batchable(const MeshRenderer& r) {
+    if (!r.mesh() || r.hasOwnMaterials()) return false;
+    for (int i = 0; i < std::max(1, r.materialCount()); ++i) {
+        const Material* m = r.DrawMaterial(i);
+        if (m && m->transparent()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void StaticBatch::Start() {
+    started_ = true;
+    Combine();
+}
+
+void StaticBatch::Combine() {
+    Release();
+    for (MeshRenderer* r : gameObject()->GetComponentsInChildren<MeshRenderer>()) {
+        if (!r->enabled() || !Batchable(*r)) continue;
+        members_.push_back(r);
+    }
+    Merge();
+}
+
+const std::vector<StaticBatch::Batch>& StaticBatch::batches() {
+    if (dirty_) Merge();
+    return batches_;
+}
+
+void StaticBatch::Merge() {
+    dirty_ = false;
+    batches_.clear();
+    // Members that went away or changed their looks leave the batch for good.
+    std::erase_if(members_, [&](const Ref<MeshRenderer>& m) {
+        MeshRenderer* r = m.get();
+        if (r && r->isActiveAndEnabled() && Batchable(*r)) return false;
+        if (r) r->batch_ = nullptr, r->inBatch_ = false;
+        return true;
+    });
+    for (const Ref<MeshRenderer>& m : members_) {
+        MeshRenderer* r = m.get();
+        r->batch_ = this;
+        r->inBatch_ = true;
+        const Mesh& source = *r->mesh();
+        const Matrix4x4 model = r->transform()->localToWorldMatrix();
+        const glm::mat3 linear(model);
+        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
+        const bool mirrored = glm::determinant(linear) < 0;  // a mirrored node turns its faces
+        const int layer = r->gameObject()->layer();
+        for (int slot = 0; slot < std::max(1, r->materialCount()); ++slot) {
+            const Material* material = r->DrawMaterial(slot);
+            const Texture* texture = material ? material->mainTexture() : nullptr;
+            const Color colour = material ? material->color() : Color::White();
+            Batch* batch = nullptr;
+            for (Batch& b : batches_)
+                if (b.layer == layer && b.material->mainTexture() == texture) batch = &b;
+            if (!batch) {
+                batches_.push_back({layer, std::make_unique<Mesh>(), std::make_unique<Material>()});
+                batch = &batches_.back();
+                batch->material->mainTexture(const_cast<Texture*>(texture));
+            }
+            Mesh& out = *batch->mesh;
+            const auto base = static_cast<uint32_t>(out.vertices.size());
+            for (const MeshVertex& v : source.vertices)
+                out.vertices.push_back({MultiplyPoint(model, v.position), Normalize(normalMatrix * v.normal), v.uv,
+                                        Times(v.color, colour)});
+            for (size_t i = 0; i + 2 < source.indices.size(); i += 3) {
+                const uint32_t a = source.indices[i], b = source.indices[i + 1], c = source.indices[i + 2];
+                out.indices.push_back(base + a);
+                out.indices.push_back(base + (mirrored ? c : b));
+                out.indices.push_back(base + (mirrored ? b : c));
+            }
+        }
+    }
+    for (Batch& b : batches_) {
+        b.mesh->name("StaticBatch");
+        b.mesh->RecalculateBounds();
+    }
+}
+
+void StaticBatch::Release() {
+    for (const Ref<MeshRenderer>& m : members_)
+        if (MeshRenderer* r = m.get()) r->batch_ = nullptr, r->inBatch_ = false;
+    members_.clear();
+    batches_.clear();
+}
+
+void StaticBatch::OnEnable() {
+    World::Current().System<RenderSystem>().Add(this);
+    if (started_) Combine();
+}
+
+// A switched-off batch hands its renderers back, so they draw on their own.
+void StaticBatch::OnDisable() {
+    if (auto* rs = World::Current().FindSystem<RenderSystem>()) rs->Remove(this);
+    Release();
+}
+void StaticBatch::OnDestroy() { Release(); }
+
+}  // namespace engine
