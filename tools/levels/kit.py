@@ -236,6 +236,7 @@ def level(name, route, roofs, length, tutorial=False, restart_delay=1.0, walk_sp
               "components": [{"type": "Pool", "_elementsPrefab": "#shootFx", "_startSize": 4}]},
              effect("BounceEffect", "bounceFx", [1, 1, 1, 1], [1, 0.9, 0.5, 1]),
              effect("ShootEffect", "shootFx", [1, 0.95, 0.6, 1], [1, 0.8, 0.3, 1])]},
+        confetti(route),
     ]}
 
 
@@ -282,3 +283,29 @@ def course(steps, start):
             route.append(attract(f"attract{count[kind]}", add(end, [0, 1.2, 0])))
         pos = end
     return route, pos[2], beside
+
+# Confetti colours: saturated, and none of them the lit point's yellow-orange.
+CONFETTI = [([0.95, 0.25, 0.45, 1], [1, 0.45, 0.6, 1]), ([0.2, 0.55, 0.95, 1], [0.35, 0.75, 1, 1]),
+            ([0.3, 0.8, 0.4, 1], [0.5, 0.95, 0.55, 1]), ([0.65, 0.35, 0.9, 1], [0.85, 0.55, 1, 1])]
+
+
+def confetti(route):
+    """Confetti hidden until the win, in front of where the route ends: each colour bursts up
+    from its own spot and flutters down."""
+    last = route[-1]
+    end = last["children"][3]["transform"]["position"] if last["components"][0]["type"] == "WalkPoint" \
+        else last["transform"]["position"]
+    spots = [(-2.2, 0.5, 5), (2.2, 0.5, 5), (-0.8, 0, 7), (0.8, 0, 7)]
+    systems = []
+    for i, ((cmin, cmax), (dx, dy, dz)) in enumerate(zip(CONFETTI, spots)):
+        systems.append({"name": f"Burst{i}", "id": f"confetti{i}", "transform": {"position": [dx, dy, dz],
+                                                                                "rotation": [-90, 0, 0]},
+                        "components": [{"type": "ParticleSystem", "duration": 3, "looping": False,
+                                        "playOnAwake": False, "startLifetime": [2.0, 3.0], "startSpeed": [4, 8],
+                                        "startSize": [0.08, 0.14], "startColorMin": cmin, "startColorMax": cmax,
+                                        "gravityModifier": 0.35, "rateOverTime": 0, "maxParticles": 80,
+                                        "bursts": [{"time": 0, "count": 60}], "shape": "Cone", "shapeAngle": 35,
+                                        "shapeRadius": 0.3, "endSizeFactor": 0.8, "endAlpha": 0.6}]})
+    return {"name": "Confetti", "transform": {"position": [end[0], end[1] + 1.6, end[2]]},
+            "components": [{"type": "ConfettiEffectss", "_particles": [f"#confetti{i}" for i in range(len(systems))]}],
+            "children": systems}
