@@ -17,7 +17,6 @@
 #include "game/ragdoll/RagdollTypes.h"
 #include "game/route/FightWaypoints.h"
 #include "game/route/RouteTypes.h"
-#include "game/scenery/AmbientTypes.h"
 #include "game/scenery/Traffic.h"
 #include "game/ui/FightTutorial.h"
 #include "game/ui/SoundToggle.h"
@@ -49,7 +48,6 @@ void RegisterGameTypes() {
     RegisterFightControlTypes();
     RegisterWeaponTypes();
     RegisterFightWaypointTypes();
-    RegisterAmbientPropTypes();
     RegisterSoundTypes();
     RegisterHitObjectTypes();
     RegisterTrafficTypes();
