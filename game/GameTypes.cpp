@@ -17,6 +17,7 @@
 #include "game/ragdoll/RagdollTypes.h"
 #include "game/route/FightWaypoints.h"
 #include "game/route/RouteTypes.h"
+#include "game/scenery/AmbientTypes.h"
 #include "game/scenery/Traffic.h"
 #include "game/ui/FightTutorial.h"
 #include "game/ui/SoundToggle.h"
@@ -48,6 +49,7 @@ void RegisterGameTypes() {
     RegisterFightControlTypes();
     RegisterWeaponTypes();
     RegisterFightWaypointTypes();
+    RegisterAmbientPropTypes();
     RegisterSoundTypes();
     RegisterHitObjectTypes();
     RegisterTrafficTypes();

@@ -325,7 +325,24 @@ def player():
                  {"type": "Rope", "_startTransfrom": "#ropeStart", "_endTransfrom": "#hook", "_lineRenderer": "#rope",
                   "_hook": "#hook", "_segmentMultiplier": [0.25, 0.25, 0], "_segmentDivider": 2,
                   "_smoothDivider": 4, "_correctionSpeed": 5}]},
+            wind(),
             body()]}
+
+
+def wind():
+    """Air streaming past in flights: motes hang in the air ahead of the eye and the flight carries
+    the player through them. Off until the first flight (the Wind switches them per waypoint)."""
+    def motes(name, wid, rate, size, alpha):
+        return {"name": name, "id": wid, "transform": {"position": [0, 0, 6]},
+                "components": [{"type": "ParticleSystem", "duration": 0.5, "looping": False, "playOnAwake": False,
+                                "startLifetime": [0.8, 1.2], "startSpeed": [0.2, 1.0], "startSize": size,
+                                "startColorMin": [1, 1, 1, alpha], "startColorMax": [0.9, 0.95, 1, alpha],
+                                "rateOverTime": rate, "maxParticles": 150, "shape": "Sphere", "shapeRadius": 4.5,
+                                "endAlpha": 0}]}
+    return {"name": "Wind", "id": "wind", "transform": {"position": [0, 1.6, 0]},
+            "components": [{"type": "Wind", "_windParticles": ["#windMotes", "#windGusts"]}],
+            "children": [motes("Motes", "windMotes", 90, [0.035, 0.07], 0.75),
+                         motes("Gusts", "windGusts", 16, [0.15, 0.3], 0.15)]}
 
 
 def backlight():
