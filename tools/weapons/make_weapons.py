@@ -190,9 +190,10 @@ def bullet():
 
 
 def thrown(name, blade, collider, hit_rotation):
+    # As the bullet's, the trigger reaches back over what the blade flies in a frame.
     return {"name": name, "layer": PROJECTILE_LAYER,
             "components": [{"type": "Rigidbody", "mass": 0.3, "isKinematic": True, "useGravity": False},
-                           {"type": "BoxCollider", "isTrigger": True, "size": collider},
+                           {"type": "BoxCollider", "isTrigger": True, "size": collider, "center": [0, 0, -0.25]},
                            {"type": "KnifeProjectile", "_knifeMesh": "#blade", "_hitRotation": hit_rotation}],
             "children": [{"name": "Blade", "id": "blade", "children": blade}]}
 
@@ -204,13 +205,13 @@ def knife_projectile():
              mesh("Edge", "Box", "Steel", (0, -0.035, 0.1), scale=(0.02, 0.012, 0.26)),
              mesh("Handle", "Box", "Grip", (0, 0, -0.09), scale=(0.034, 0.055, 0.13)),
              mesh("Wrap", "Box", "Wrap", (0, 0, -0.03), scale=(0.04, 0.06, 0.03))]
-    return thrown("KnifeProjectile", blade, [0.2, 0.2, 0.5], [15, 0, 0])
+    return thrown("KnifeProjectile", blade, [0.24, 0.24, 0.95], [15, 0, 0])
 
 
 def axe_projectile():
     blade = [{"name": "Axe", "transform": {"position": [0, -0.06, -0.05], "scale": [1.5, 1.5, 1.5]},
               "children": axe_model()}]
-    return thrown("AxeProjectile", blade, [0.3, 0.4, 0.5], [-20, 0, 0])
+    return thrown("AxeProjectile", blade, [0.34, 0.42, 0.95], [-20, 0, 0])
 
 
 # --- the registry --------------------------------------------------------------------------
