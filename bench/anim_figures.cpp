@@ -76,6 +76,11 @@ void BM_AnimatePhase8Figures(benchmark::State& state) {
         allocations += bench_alloc::count.load() - before;
         ++frames;
     }
+    if (allocations > 0) {
+        state.SkipWithError((std::to_string(allocations) + " heap allocations in the measured frames").c_str());
+        return;
+    }
+    state.SetLabel("target: 0 allocations");
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
     state.counters["figures"] = kFigures;
 }
@@ -92,6 +97,11 @@ void BM_Frame8AnimatedFigures(benchmark::State& state) {
         allocations += bench_alloc::count.load() - before;
         ++frames;
     }
+    if (allocations > 0) {
+        state.SkipWithError((std::to_string(allocations) + " heap allocations in the measured frames").c_str());
+        return;
+    }
+    state.SetLabel("target: 0 allocations");
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
 }
 BENCHMARK(BM_Frame8AnimatedFigures)->Unit(benchmark::kMicrosecond);

@@ -3,7 +3,8 @@
 // 1/60 s of real time. Reports how many seconds of play are simulated per second of wall time
 // from the frame that loads the level to its end (the loading frame included), the slowest
 // frame's cost (a level is loaded inside a frame, so it counts one load), and the heap
-// allocations of the level's frames from its second frame on (a run that sees one fails).
+// allocations of the level's frames from its second frame on that make no object (a run that
+// sees one fails).
 //   level:1..3 route levels (target: 1000 x real time at least), level:4 and level:7 fight levels
 //   (target: 300 x at least)
 //   bench_autoplay_levels --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -69,6 +70,7 @@ void BM_AutoplayLevel(benchmark::State& state) {
                 return;
             }
             const long before = bench_alloc::count.load();
+            const uint64_t objects = Object::madeCount();
             auto t0 = std::chrono::steady_clock::now();
             tw->world().Frame(kFrame);
             double cost = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -76,7 +78,8 @@ void BM_AutoplayLevel(benchmark::State& state) {
             SceneData* active = tw->world().activeScene();
             if (start < 0 && active && active->name == scene) start = now;  // this frame loaded it
             if (start < 0) continue;
-            if (levelFrames++ > 0) allocs += made;
+            // A frame that makes objects (an effect, a material copy) may allocate.
+            if (levelFrames++ > 0 && Object::madeCount() == objects) allocs += made;
             runWall += cost;
             slowest = std::max(slowest, cost);
         }

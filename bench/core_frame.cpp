@@ -2,6 +2,8 @@
 // allocations of a steady-state frame (target: none).
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "bench/AllocationCounter.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -48,6 +50,11 @@ void BM_FrameWith1000ComponentsAnd500Routines(benchmark::State& state) {
         allocations += bench_alloc::count.load() - before;
         ++frames;
     }
+    if (allocations > 0) {
+        state.SkipWithError((std::to_string(allocations) + " heap allocations in the measured frames").c_str());
+        return;
+    }
+    state.SetLabel("target: 0 allocations");
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
 }
 BENCHMARK(BM_FrameWith1000ComponentsAnd500Routines)->Unit(benchmark::kMicrosecond);

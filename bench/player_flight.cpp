@@ -1,12 +1,14 @@
 // A frame of the player's test route while the hook is out: the player aiming in slow motion and
 // jumping, the hook flying to the lit point, the rope paying out behind it, the camera and the arms
-// animating. Reports the cost per frame and the heap allocations per frame (target: none). The lit
+// animating. Reports the cost per frame (target: 5 us at most) and the heap allocations per frame
+// (target: none; a run that sees one fails). The lit
 // point is moved 120 units out so one shot lasts a few hundred frames; when it ends (arrival or the
 // aim's timeout) the scene is loaded again in the same world with the timer paused.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "bench/AllocationCounter.h"
 #include "engine/core/Time.h"
@@ -72,6 +74,13 @@ void BM_PlayerFlightFrame(benchmark::State& state) {
         allocations += bench_alloc::count.load() - before;
         ++frames;
     }
+    if (allocations > 0) {
+        state.SkipWithError((std::to_string(allocations) + " heap allocations in " + std::to_string(frames) +
+                             " frames of " + std::to_string(setups) + " flights")
+                                .c_str());
+        return;
+    }
+    state.SetLabel("target: <= 5 us, 0 allocations");
     state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / frames : 0;
     state.counters["rope_points"] = static_cast<double>(flight.rope->RopePoints().size());
     state.counters["setups"] = static_cast<double>(setups);

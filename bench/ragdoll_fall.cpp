@@ -81,6 +81,11 @@ void BM_FrameWithAFallingRagdollFigure(benchmark::State& state) {
         allocations += bench_alloc::count.load() - before;
         ++frames;
     }
+    if (allocations > 0) {
+        state.SkipWithError((std::to_string(allocations) + " heap allocations in the measured frames").c_str());
+        return;
+    }
+    state.SetLabel("target: 0 allocations");
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
     state.counters["bones"] = static_cast<double>(scene.controller->Bones().size());
 }

@@ -42,6 +42,8 @@ Object::Object() {
     id_ = t.nextId++;
 }
 
+uint64_t Object::madeCount() { return Table().nextId - 1; }
+
 Object::~Object() {
     SlotTable& t = Table();
     Slot& s = t.slots[slot_];

@@ -20,6 +20,8 @@ public:
     /// Unique for the whole run; never reused.
     uint64_t instanceId() const { return id_; }
     uint32_t slot() const { return slot_; }
+    /// Objects made so far in the run (game objects, components, assets, material copies...).
+    static uint64_t madeCount();
     uint32_t generation() const { return generation_; }
 
 protected:
