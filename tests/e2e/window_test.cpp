@@ -240,7 +240,9 @@ TEST_F(Window, ClicksPlayTheStoredLevelToItsWinAndContinueToTheNext) {
 
     Json report = Json::parse(ReadText(dir_ / "report.json"));
     EXPECT_EQ(report["scene"], "Level2");
-    EXPECT_EQ(report["level_id"], "level_2");
+    // The result and its level id go together: level 1's win, though level 2 is being played.
+    EXPECT_EQ(report["result"], "win");
+    EXPECT_EQ(report["level_id"], "level_1");
     std::vector<std::string> events;
     std::ifstream in(dir_ / "data" / "analytics.jsonl");
     for (std::string line; std::getline(in, line);) {
