@@ -6,6 +6,8 @@
 // aim's timeout) the scene is loaded again in the same world with the timer paused.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -62,6 +64,7 @@ void BM_PlayerFlightFrame(benchmark::State& state) {
     while (flight.InFlight()) flight.tw->world().Frame(kFrame);  // one whole shot to warm up
     flight.SetUp();
     long allocations = 0, frames = 0, setups = 1;
+    std::chrono::steady_clock::duration spent{};
     for (auto _ : state) {
         if (!flight.InFlight()) {
             state.PauseTiming();
@@ -70,11 +73,18 @@ void BM_PlayerFlightFrame(benchmark::State& state) {
             state.ResumeTiming();
         }
         long before = bench_alloc::count.load();
+        const uint64_t made = Object::madeCount();
+        auto t0 = std::chrono::steady_clock::now();
         flight.tw->world().Frame(kFrame);
-        allocations += bench_alloc::count.load() - before;
+        spent += std::chrono::steady_clock::now() - t0;
+        // A frame that makes objects (the rope's points as a new flight lays them) may allocate.
+        if (Object::madeCount() == made) allocations += bench_alloc::count.load() - before;
         ++frames;
     }
     if (allocations > 0) {
+        // The run fails; its speed is still worth seeing.
+        std::fprintf(stderr, "%ld frames, %.2f us per frame\n", frames,
+                     frames ? std::chrono::duration<double, std::micro>(spent).count() / static_cast<double>(frames) : 0);
         state.SkipWithError((std::to_string(allocations) + " heap allocations in " + std::to_string(frames) +
                              " frames of " + std::to_string(setups) + " flights")
                                 .c_str());
