@@ -16,6 +16,7 @@
 #include "engine/core/Time.h"
 #include "engine/ui/Graphic.h"
 #include "game/frame/FlySettings.h"
+#include "game/frame/Handlers.h"
 #include "game/frame/Sound.h"
 #include "game/grapple/Grapple.h"
 #include "game/grapple/Hook.h"
@@ -219,6 +220,30 @@ TEST_F(LevelSound, ALevelsMomentsSoundOnTheirFrames) {
     ExpectOnFrame("sounds/RopeOut", moments->shot);
     ExpectOnFrame("sounds/HookCatch", moments->caught);
     EXPECT_LT(engine::Time::timeScale(), FlySettings::DefalutTimeScale()) << "the catch came in slow motion";
+}
+
+TEST_F(LevelSound, AWinAndADefeatEachPlayTheirOwnStingOnce) {
+    const struct {
+        const char* result;
+        void (*raise)();
+        const char* sting;
+        const char* other;
+    } cases[] = {{"win", &LevelHandlers::Win, "sounds/Win", "sounds/Defeat"},
+                 {"defeat", &LevelHandlers::Defeat, "sounds/Defeat", "sounds/Win"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(world.Load("Level2"));
+        world.Step();
+        world.Tap(270, 300);
+        world.Step(5);
+        const size_t before = StartNames().size();
+        c.raise();
+        world.Step();
+        const auto all = StartNames();
+        const std::vector<std::string> names(all.begin() + long(before), all.end());
+        EXPECT_EQ(std::count(names.begin(), names.end(), c.sting), 1) << c.result;
+        EXPECT_EQ(std::count(names.begin(), names.end(), c.other), 0) << c.result;
+        world.Step(40);  // past the stings' minimum interval before the next case
+    }
 }
 
 TEST_F(LevelSound, TheSpeakerOnTheStartPanelSwitchesSoundOffAndOnWithoutStartingTheLevel) {
