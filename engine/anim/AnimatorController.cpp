@@ -354,7 +354,15 @@ struct Parser {
 AnimatorController* AnimatorController::FromJson(const Json& doc, const std::string& label, std::string& error) {
     auto controller = std::make_unique<AnimatorController>();
     Parser parser{label, {}, *controller};
-    if (!parser.Document(doc)) {
+    // A value of the wrong type where the parser reads with a default ("path": 3) throws; it is
+    // the file's error like any other, not the end of the program.
+    bool parsed = false;
+    try {
+        parsed = parser.Document(doc);
+    } catch (const Json::exception& e) {
+        parser.error = label + ": a value has the wrong type: " + e.what();
+    }
+    if (!parsed) {
         error = parser.error;
         return nullptr;
     }
