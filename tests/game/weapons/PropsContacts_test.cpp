@@ -99,17 +99,22 @@ TEST_F(PropContacts, ALyingPropIgnoresStandingBonesAndBreaksOnAFallingBody) {
     // The walking capsule and its controller would push the crate away; the bones alone stay.
     enemy->_bodyCollider->enabled(false);
     enemy->GetComponent<CharacterController>()->enabled(false);
-    Rigidbody* body = crate->GetComponent<Rigidbody>();
-    body->MovePosition({0, 0, 0.45f});  // in among the legs, at the enemy's back
+    // Round the left knee: the shin's trigger stays inside the crate while it lies there.
+    Transform* knee = Bone(enemy, "Hips/LeftThigh/LeftShin")->transform();
+    const Vector3 at{knee->position().x, 0, knee->position().z};
+    Ref<GameObject> object = crate->gameObject();
+    crate->GetComponent<Rigidbody>()->MovePosition(at);
     Step(20);
-    ASSERT_LT(Distance(crate->transform()->position(), Vector3{0, 0, 0.45f}), 0.2f);  // still in among them
+    ASSERT_TRUE(object) << "broken by a standing bone";
+    ASSERT_LT(Distance(crate->transform()->position(), at), 0.05f);
+    Collider* box = crate->GetComponent<Collider>();
+    ASSERT_TRUE(Equal(box->ClosestPoint(knee->position()), knee->position())) << "the knee is in the crate";
     EXPECT_FALSE(crate->IsDestroyed());
     EXPECT_TRUE(recorder->blows.empty());
 
-    Ref<GameObject> object = crate->gameObject();
     enemy->RagdollController()->ActivateRagdoll();
     ASSERT_TRUE(StepUntil([&] { return !object || crate->IsDestroyed(); }, 120));
-    ExpectStruckByTheCrate({0, 0.35f, 0.45f});
+    ExpectStruckByTheCrate(at + Vector3{0, 0.35f, 0});
 }
 
 }  // namespace
