@@ -12,9 +12,19 @@ CITY = {  # wall colour, trim colour (a shade darker)
     "Sand": ("#D9C3A0", "#B39B78"), "Teal": ("#8CC7C0", "#66A29B"), "Salmon": ("#E8A392", "#C27E6E"),
     "Lilac": ("#B9A7D6", "#9582B3"), "Mint": ("#A9D8B0", "#83B38B"), "Street": ("#8E939E", "#6F747F"),
 }
+# The street's own surfaces and the buildings' fittings: cool greys and slate blues, so the
+# pastel walls and the enemies' outfits stay what the eye finds first.
+FITTINGS = {
+    "Road": "#5C616C", "Marking": "#D8DADF", "Pavement": "#98968F", "Kerb": "#7E8088",
+    "Window": "#7492B3", "WindowDark": "#62809F", "Metal": "#8F98A3", "MetalDark": "#6C7480",
+    "Tank": "#9A8570", "TankDark": "#7B6957",
+}
 # The high sun lights a roof about a third brighter than a wall, so a roof that is to look a shade
 # lighter than its walls on screen (and not burn out to white) is painted a little darker.
 ROOF_SHADE = 0.8
+STOREY = 3.2  # metres from floor to floor: the rows of windows
+ROAD_HALF = 4  # a road's half width: two lanes, the cars 2 m either side of its middle
+PAVEMENT = 3  # the pavement between a road and the buildings beyond it
 
 
 def shade(colour, factor):
@@ -22,14 +32,58 @@ def shade(colour, factor):
     return "#" + "".join(f"{min(255, round(c * factor)):02X}" for c in rgb)
 
 
+def write_json(path, data):
+    with open(path, "w") as f:
+        json.dump(data, f)
+        f.write("\n")
+
+
 def write_city():
     folder = os.path.join(ROOT, "assets", "Presets", "City")
     os.makedirs(folder, exist_ok=True)
     for name, (wall, trim) in CITY.items():
         for suffix, colour in (("", wall), ("Roof", shade(wall, ROOF_SHADE)), ("Trim", trim)):
-            with open(os.path.join(folder, name + suffix + ".json"), "w") as f:
-                json.dump({"_Color": colour}, f)
-                f.write("\n")
+            write_json(os.path.join(folder, name + suffix + ".json"), {"_Color": colour})
+    for name, colour in FITTINGS.items():
+        write_json(os.path.join(folder, name + ".json"), {"_Color": colour})
+
+
+def write_obj(name, quads):
+    """A flat mesh under assets/meshes/City of quads facing -z, each four (x, y) corners, written
+    when a scene first asks for it; returns its asset path."""
+    folder = os.path.join(ROOT, "assets", "meshes", "City")
+    os.makedirs(folder, exist_ok=True)
+    lines = ["# made by tools/levels/kit.py", "vn 0 0 -1"]
+    for i, quad in enumerate(quads):
+        lines += [f"v {x:.4f} {y:.4f} 0" for x, y in quad]
+        lines.append("f " + " ".join(f"{4 * i + k + 1}//1" for k in range(4)))
+    text = "\n".join(lines) + "\n"
+    path = os.path.join(folder, name + ".obj")
+    if not os.path.exists(path) or open(path).read() != text:
+        with open(path, "w") as f:
+            f.write(text)
+    return "meshes/City/" + name
+
+
+def window_grid(cols, rows):
+    """A facade's windows: cols x rows panes on a unit square (x -0.5..0.5, y 0..1), facing -z.
+    Scaled to a wall, every pane keeps its share of its storey, so windows of one size read alike
+    on walls of any size."""
+    quads = []
+    for c in range(cols):
+        for r in range(rows):
+            x0, x1 = (c + 0.2) / cols - 0.5, (c + 0.8) / cols - 0.5
+            y0, y1 = (r + 0.25) / rows, (r + 0.8) / rows
+            quads.append([(x0, y0), (x1, y0), (x1, y1), (x0, y1)])
+    return write_obj(f"Windows{cols}x{rows}", quads)
+
+
+def dashes(count):
+    """A road's broken middle line: `count` dashes along a unit length (z 0..1, as y before the
+    turn that lays it flat), each half of its stretch."""
+    quads = [[(-0.5, (i + 0.25) / count), (0.5, (i + 0.25) / count), (0.5, (i + 0.75) / count),
+              (-0.5, (i + 0.75) / count)] for i in range(count)]
+    return write_obj(f"Dashes{count}", quads)
 
 
 def node(name, position, **extra):
@@ -104,16 +158,90 @@ def hook_enemy(wid, start, up):
     return obj, figure, [point[0], edge[1], point[2]]
 
 
-def box(name, centre, size, material, collider=True):
+def box(name, centre, size, material, collider=True, rotation=None):
     components = [{"type": "MeshRenderer", "mesh": "Box", "materials": [material]}]
     if collider:
         components.insert(0, {"type": "BoxCollider"})
-    return {"name": name, "transform": {"position": centre, "scale": size}, "components": components}
+    transform = {"position": centre, "scale": size}
+    if rotation:
+        transform["rotation"] = rotation
+    return {"name": name, "transform": transform, "components": components}
 
 
-def building(name, x, z, width, depth, height, colour):
+def flat(name, mesh, centre, size, material, rotation):
+    """A mesh of quads facing -z (windows, markings), turned to face where it is seen from."""
+    return {"name": name, "transform": {"position": centre, "rotation": rotation, "scale": size},
+            "components": [{"type": "MeshRenderer", "mesh": mesh, "materials": [material]}]}
+
+
+def facades(name, x, z, width, depth, height, glass):
+    """Rows of windows on the four walls, a storey apart, from above the plinth to below the
+    cornice, standing just proud of the wall."""
+    rows = int((height - 2.4) // STOREY)
+    if rows < 1:
+        return []
+    top = 1.4 + rows * STOREY
+    objs = []
+    # (centre offset, wall length, turn about y): the -z, +z, -x and +x walls.
+    for i, (dx, dz, length, turn) in enumerate(((0, -depth / 2, width, 0), (0, depth / 2, width, 180),
+                                                 (-width / 2, 0, depth, 90), (width / 2, 0, depth, -90))):
+        cols = max(1, round((length - 1.2) / 3.0))
+        out = 0.03  # in front of the wall, behind the corner posts
+        centre = [x + dx + (-out if dx < 0 else out if dx > 0 else 0), 1.4,
+                  z + dz + (-out if dz < 0 else out if dz > 0 else 0)]
+        objs.append(flat(f"{name}Windows{i}", window_grid(cols, rows), centre, [length - 1.2, top - 1.4, 1],
+                         glass, [0, turn, 0]))
+    return objs
+
+
+def rails(name, x, z, width, depth, height, sides=("x-", "x+", "z-", "z+")):
+    """A railing round the roof's edge: a top and a middle bar on posts about 4 m apart."""
+    objs = []
+    y = height
+    edges = {"x-": (x - width / 2 + 0.15, z, depth, True), "x+": (x + width / 2 - 0.15, z, depth, True),
+             "z-": (x, z - depth / 2 + 0.15, width, False), "z+": (x, z + depth / 2 - 0.15, width, False)}
+    for side in sides:
+        ex, ez, length, along_z = edges[side]
+        run = length - 0.3
+        for k, (bar_y, thick) in enumerate(((1.0, 0.07), (0.5, 0.05))):
+            size = [thick, thick, run] if along_z else [run, thick, thick]
+            objs.append(box(f"{name}Rail{side}{k}", [ex, y + bar_y, ez], size, "Presets/City/Metal", False))
+        posts = max(2, round(run / 4) + 1)
+        for p in range(posts):
+            t = -run / 2 + run * p / (posts - 1)
+            at = [ex, y + 0.5, ez + t] if along_z else [ex + t, y + 0.5, ez]
+            objs.append(box(f"{name}Post{side}{p}", at, [0.07, 1.0, 0.07], "Presets/City/Metal", False))
+    return objs
+
+
+def roof_details(name, x, z, width, depth, height, seed):
+    """Vents and, on every other building, a water tank on legs: what a roof seen from above is
+    made of. `seed` picks the layout, so neighbouring roofs differ."""
+    objs = []
+    y = height
+    for k in range(1 + seed % 3):
+        vx = x + (-0.3 + 0.3 * ((seed + k) % 3)) * (width - 3)
+        vz = z + (-0.35 + 0.35 * k) * (depth - 3)
+        objs.append(box(f"{name}Vent{k}", [vx, y + 0.4, vz], [1.3, 0.8, 1.1], "Presets/City/Metal", False))
+        objs.append(box(f"{name}VentCap{k}", [vx, y + 0.86, vz], [1.5, 0.12, 1.3], "Presets/City/MetalDark", False))
+    if seed % 2 == 0:
+        tx, tz = x + (width / 2 - 2.2) * (1 if seed % 4 else -1), z + depth / 2 - 2.4
+        for i, (lx, lz) in enumerate(((-0.8, -0.8), (0.8, -0.8), (-0.8, 0.8), (0.8, 0.8))):
+            objs.append(box(f"{name}TankLeg{i}", [tx + lx, y + 0.7, tz + lz], [0.16, 1.4, 0.16],
+                            "Presets/City/MetalDark", False))
+        objs.append({"name": f"{name}Tank", "transform": {"position": [tx, y + 2.6, tz], "scale": [2.4, 1.2, 2.4]},
+                     "components": [{"type": "MeshRenderer", "mesh": "Cylinder", "materials": ["Presets/City/Tank"]}]})
+        objs.append({"name": f"{name}TankLid", "transform": {"position": [tx, y + 3.9, tz], "scale": [2.6, 0.1, 2.6]},
+                     "components": [{"type": "MeshRenderer", "mesh": "Cylinder",
+                                     "materials": ["Presets/City/TankDark"]}]})
+    return objs
+
+
+def building(name, x, z, width, depth, height, colour, details=True, glass="Presets/City/Window", seed=0):
     """A building whose roof top is at `height`: a lighter roof cap over a thin darker cornice, a
-    darker plinth at the street, and darker corner posts, so its edges read against the next one."""
+    darker plinth at the street, darker corner posts, so its edges read against the next one, and
+    rows of windows. With `details` its roof carries a railing, vents and perhaps a water tank;
+    a roof the route walks on gets its railing along the two long sides only, out of the way."""
     c = f"Presets/City/{colour}"
     objs = [box(name, [x, height / 2 - 0.15, z], [width, height - 0.3, depth], c),
             box(name + "Roof", [x, height - 0.15, z], [width + 0.4, 0.3, depth + 0.4], c + "Roof"),
@@ -122,26 +250,78 @@ def building(name, x, z, width, depth, height, colour):
     for i, (sx, sz) in enumerate(((-1, -1), (1, -1), (-1, 1), (1, 1))):
         objs.append(box(f"{name}Corner{i}", [x + sx * width / 2, height / 2 - 0.3, z + sz * depth / 2],
                         [0.36, height - 0.6, 0.36], c + "Trim", False))
+    objs += facades(name, x, z, width, depth, height, glass)
+    if details == "route":
+        objs += rails(name, x, z, width + 0.4, depth + 0.4, height, sides=("x-", "x+"))
+    elif details:
+        objs += rails(name, x, z, width + 0.4, depth + 0.4, height) + roof_details(name, x, z, width, depth, height, seed)
+    return objs
+
+
+def road(name, x, z0, z1):
+    """A two-lane road along z at `x`: asphalt, white edge lines and a broken middle line, and a
+    spawner that fills both lanes with traffic (right-hand: the +x lane drives towards +z)."""
+    length = z1 - z0
+    mid = (z0 + z1) / 2
+    objs = [box(f"{name}Asphalt", [x, 0.005, mid], [2 * ROAD_HALF, 0.01, length], "Presets/City/Road", False),
+            flat(f"{name}MiddleLine", dashes(max(1, round(length / 8))), [x, 0.012, z0], [0.16, length, 1],
+                 "Presets/City/Marking", [90, 0, 0])]
+    for side in (-1, 1):
+        objs.append(box(f"{name}Edge{'L' if side < 0 else 'R'}", [x + side * (ROAD_HALF - 0.35), 0.011, mid],
+                        [0.14, 0.012, length], "Presets/City/Marking", False))
+    rid = name[0].lower() + name[1:]
+    objs.append({"name": f"{name}Traffic", "components": [
+        {"type": "CarSpawner", "_startTransorm": f"#{rid}_start", "_endTransform": f"#{rid}_end",
+         "_carPrefabs": ["prefabs/Cars/Sedan", "prefabs/Cars/Hatchback", "prefabs/Cars/Van"],
+         "_leftX": -2, "_rightX": 2, "_rarity": 35}],
+        "children": [node("Start", [x, 0.01, z0], id=f"{rid}_start"), node("End", [x, 0.01, z1], id=f"{rid}_end")]})
     return objs
 
 
 def scenery(roofs, length):
-    objs = [{"name": "Street", "transform": {"position": [0, -0.5, length / 2 - 20], "scale": [70, 1, length + 120]},
+    """The city around a route: the street, a road with traffic either side of the route's
+    buildings, pavements, buildings beyond the roads that frame the route, and a tall tower at the
+    end. The static part is one batch, drawn in a few draw calls; the traffic stays outside it."""
+    z0, z1 = -80, length + 40
+    west = min(x for x, *_ in roofs) - 6.2
+    east = max(x for x, *_ in roofs) + 6.2
+    road_x = (west - 2.5 - ROAD_HALF, east + 2.5 + ROAD_HALF)
+    city = [{"name": "Street", "transform": {"position": [0, -0.5, (z0 + z1) / 2], "scale": [120, 1, z1 - z0]},
              "components": [{"type": "BoxCollider"},
-                            {"type": "MeshRenderer", "mesh": "Box", "materials": ["Presets/City/Street"]}]}]
+                            {"type": "MeshRenderer", "mesh": "Box", "materials": ["Presets/City/Street"]}]},
+            # The square between the roads, where the route's buildings stand and street fights happen:
+            # barely raised, so a figure standing on the street is not sunk in it.
+            box("Square", [(west + east) / 2, 0.02, (z0 + z1) / 2], [east - west + 5, 0.04, z1 - z0],
+                "Presets/City/Pavement", False)]
+    traffic = []
+    for side, rx in zip(("West", "East"), road_x):
+        out = -1 if side == "West" else 1
+        city.append(box(f"{side}Pavement", [rx + out * (ROAD_HALF + PAVEMENT / 2), 0.06, (z0 + z1) / 2],
+                        [PAVEMENT, 0.12, z1 - z0], "Presets/City/Pavement", False))
+        city.append(box(f"{side}Kerb", [rx + out * (ROAD_HALF + 0.1), 0.07, (z0 + z1) / 2], [0.2, 0.14, z1 - z0],
+                        "Presets/City/Kerb", False))
+        for part in road(f"{side}Road", rx, z0 + 10, z1 - 10):
+            (traffic if part["name"].endswith("Traffic") else city).append(part)
     colours = ["Sand", "Teal", "Salmon", "Lilac", "Mint"]
-    for i, (x, z0, z1, h) in enumerate(roofs):
-        objs += building(f"Roof{i}", x, (z0 + z1) / 2, 12, z1 - z0, h, colours[i % len(colours)])
-    # Towers at the sides frame the route; the fog swallows the far ones.
+    for i, (x, r0, r1, h) in enumerate(roofs):
+        city += building(f"Roof{i}", x, (r0 + r1) / 2, 12, r1 - r0, h, colours[i % len(colours)], details="route",
+                         glass="Presets/City/Window" if i % 2 else "Presets/City/WindowDark")
+    # Buildings beyond the roads frame the route: low ones whose roofs the player looks down on,
+    # and towers above the player's head; the fog swallows the far ones.
     for i, z in enumerate(range(-10, int(length) + 60, 22)):
         for side in (-1, 1):
             h = 18 + (i * 7 + (side + 1) * 5) % 20
-            objs += building(f"Tower{i}{'L' if side < 0 else 'R'}", side * (22 + (i % 3) * 3), z, 10, 12, h,
-                             colours[(i + side + 2) % len(colours)])
+            if (i + (side + 1) // 2) % 3 == 1:
+                h = 7 + (i * 5) % 6
+            edge = road_x[(side + 1) // 2] + side * (ROAD_HALF + PAVEMENT)
+            bx = edge + side * (5 + (i % 3) * 1.5)
+            city += building(f"Tower{i}{'L' if side < 0 else 'R'}", bx, z, 10, 12, h,
+                             colours[(i + side + 2) % len(colours)], details=h < 16, seed=i * 2 + (side + 1) // 2,
+                             glass="Presets/City/Window" if (i + side) % 2 else "Presets/City/WindowDark")
     # A tall tower beyond the last roof, so the end of the level looks at the city, not at fog.
     last_x = roofs[-1][0]
-    objs += building("EndTower", last_x, roofs[-1][2] + 75, 14, 14, 40, "Lilac")
-    return objs
+    city += building("EndTower", last_x, roofs[-1][2] + 75, 14, 14, 40, "Lilac", details=False)
+    return [{"name": "City", "components": [{"type": "StaticBatch"}], "children": city}] + traffic
 
 
 def roofs_of(route, beside=()):
@@ -283,6 +463,7 @@ def course(steps, start):
             route.append(attract(f"attract{count[kind]}", add(end, [0, 1.2, 0])))
         pos = end
     return route, pos[2], beside
+
 
 # Confetti colours: saturated, and none of them the lit point's yellow-orange.
 CONFETTI = [([0.95, 0.25, 0.45, 1], [1, 0.45, 0.6, 1]), ([0.2, 0.55, 0.95, 1], [0.35, 0.75, 1, 1]),
