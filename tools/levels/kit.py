@@ -194,23 +194,63 @@ def facades(name, x, z, width, depth, height, glass):
     return objs
 
 
+def solid_obj(name, boxes):
+    """A mesh under assets/meshes/City of boxes, each (centre, size), flat-shaded, written when a
+    scene first asks for it; returns its asset path."""
+    folder = os.path.join(ROOT, "assets", "meshes", "City")
+    os.makedirs(folder, exist_ok=True)
+    lines = ["# made by tools/levels/kit.py"]
+    normals = [(0, 0, -1), (0, 0, 1), (-1, 0, 0), (1, 0, 0), (0, 1, 0), (0, -1, 0)]
+    lines += [f"vn {x} {y} {z}" for x, y, z in normals]
+    count = 0
+    for (cx, cy, cz), (sx, sy, sz) in boxes:
+        for k, n in enumerate(normals):
+            axis = [i for i in range(3) if n[i]][0]
+            u, v = [i for i in range(3) if i != axis]
+            corners = []
+            for du, dv in ((-1, -1), (1, -1), (1, 1), (-1, 1)):
+                p = [0.0, 0.0, 0.0]
+                p[axis] = n[axis] * 0.5
+                p[u], p[v] = du * 0.5, dv * 0.5
+                corners.append(p)
+            # The renderer shows a face whose (c - a) x (b - a) points along its normal.
+            a, b, c = corners[0], corners[1], corners[2]
+            e1 = [c[i] - a[i] for i in range(3)]
+            e2 = [b[i] - a[i] for i in range(3)]
+            cross = [e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]]
+            if sum(cross[i] * n[i] for i in range(3)) < 0:
+                corners.reverse()
+            for p in corners:
+                lines.append(f"v {cx + p[0] * sx:.4f} {cy + p[1] * sy:.4f} {cz + p[2] * sz:.4f}")
+            lines.append("f " + " ".join(f"{count + j + 1}//{k + 1}" for j in range(4)))
+            count += 4
+    text = "\n".join(lines) + "\n"
+    path = os.path.join(folder, name + ".obj")
+    if not os.path.exists(path) or open(path).read() != text:
+        with open(path, "w") as f:
+            f.write(text)
+    return "meshes/City/" + name
+
+
+def rail_mesh(run):
+    """A railing `run` long along z, centred on its middle: a top and a middle bar on posts about
+    4 m apart, standing on y = 0."""
+    posts = max(2, round(run / 4) + 1)
+    boxes = [((0, 1.0, 0), (0.07, 0.07, run)), ((0, 0.5, 0), (0.05, 0.05, run))]
+    boxes += [((0, 0.5, -run / 2 + run * p / (posts - 1)), (0.07, 1.0, 0.07)) for p in range(posts)]
+    return solid_obj(f"Rail{round(run * 10)}", boxes)
+
+
 def rails(name, x, z, width, depth, height, sides=("x-", "x+", "z-", "z+")):
-    """A railing round the roof's edge: a top and a middle bar on posts about 4 m apart."""
+    """A railing round the roof's edge, one mesh a side."""
     objs = []
-    y = height
-    edges = {"x-": (x - width / 2 + 0.15, z, depth, True), "x+": (x + width / 2 - 0.15, z, depth, True),
-             "z-": (x, z - depth / 2 + 0.15, width, False), "z+": (x, z + depth / 2 - 0.15, width, False)}
+    edges = {"x-": (x - width / 2 + 0.15, z, depth, 0), "x+": (x + width / 2 - 0.15, z, depth, 0),
+             "z-": (x, z - depth / 2 + 0.15, width, 90), "z+": (x, z + depth / 2 - 0.15, width, 90)}
     for side in sides:
-        ex, ez, length, along_z = edges[side]
-        run = length - 0.3
-        for k, (bar_y, thick) in enumerate(((1.0, 0.07), (0.5, 0.05))):
-            size = [thick, thick, run] if along_z else [run, thick, thick]
-            objs.append(box(f"{name}Rail{side}{k}", [ex, y + bar_y, ez], size, "Presets/City/Metal", False))
-        posts = max(2, round(run / 4) + 1)
-        for p in range(posts):
-            t = -run / 2 + run * p / (posts - 1)
-            at = [ex, y + 0.5, ez + t] if along_z else [ex + t, y + 0.5, ez]
-            objs.append(box(f"{name}Post{side}{p}", at, [0.07, 1.0, 0.07], "Presets/City/Metal", False))
+        ex, ez, length, turn = edges[side]
+        objs.append({"name": f"{name}Rail{side}", "transform": {"position": [ex, height, ez], "rotation": [0, turn, 0]},
+                     "components": [{"type": "MeshRenderer", "mesh": rail_mesh(length - 0.3),
+                                     "materials": ["Presets/City/Metal"]}]})
     return objs
 
 
@@ -463,7 +503,6 @@ def course(steps, start):
             route.append(attract(f"attract{count[kind]}", add(end, [0, 1.2, 0])))
         pos = end
     return route, pos[2], beside
-
 
 # Confetti colours: saturated, and none of them the lit point's yellow-orange.
 CONFETTI = [([0.95, 0.25, 0.45, 1], [1, 0.45, 0.6, 1]), ([0.2, 0.55, 0.95, 1], [0.35, 0.75, 1, 1]),
