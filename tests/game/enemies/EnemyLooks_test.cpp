@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
 
 #include "engine/core/Assets.h"
 #include "engine/physics/CharacterController.h"
@@ -170,6 +174,38 @@ TEST_F(EnemyLooks, ACustomMaterialReplacesEveryPartOfTheDeadFigure) {
     looks->_customMaterial = custom;
     Bone("Hips")->Hit(player->transform()->position(), false, 10, HitAction::Hard);
     for (Material* m : Body()->sharedMaterials()) EXPECT_EQ(m, custom);
+}
+
+TEST(Face, WithFewerHitFacesThanAliveFacesSaysSoAndKeepsTheFigureFace) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("tetherline_faces_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    const auto write = [&](const std::string& file) {
+        fs::create_directories((root / file).parent_path());
+        std::ofstream(root / file) << R"({"_Color": [1, 1, 1, 1]})";
+    };
+    for (int i = 0; i < 3; ++i) {
+        write("Materials/Faces/Stickman/Alive/AliveFace" + std::to_string(i) + ".json");
+        write("Materials/Faces/Stickman/Die/DieFace" + std::to_string(i) + ".json");
+    }
+    write("Materials/Faces/Stickman/Hit/HitFace0.json");
+    write("Materials/Own.json");
+    {
+        testing_support::TestWorld tw(root.string());
+        FaceLibrary::Initialize();
+        GameObject* head = GameObject::Create("Head");
+        auto* quad = head->AddComponent<MeshRenderer>();
+        quad->sharedMaterial(Assets::Load<Material>("Materials/Own"));
+        auto* face = head->AddComponent<Face>();
+        face->_faceType = Face::FaceType::Stickman;
+        tw.Step();
+        EXPECT_EQ(Log::Errors("face sets do not match"), 1);
+        EXPECT_EQ(quad->sharedMaterial(), Assets::Load<Material>("Materials/Own"));
+        face->OnUnitHit();
+        face->OnUnitKill(nullptr);
+        EXPECT_EQ(quad->sharedMaterial(), Assets::Load<Material>("Materials/Own")) << "no face to change to";
+    }
+    fs::remove_all(root);
 }
 
 TEST(StaffController, SelectRandomItemLeavesAtMostOneOfThreeActive) {
