@@ -23,9 +23,9 @@ def level12():
     # feet, then three with crates and a rolling barrel. A thrown crate knocks an enemy down, and
     # an enemy lying in the way of a crate dies of it.
     route, length, beside = course([
-        ("walk", 8), (prop_fight, [(-2, 20), (3, 27)], [("Crate", -1.6, 6.5), ("Crate", 1.8, 7.5), ("Vase", 0.9, 6)]),
+        ("walk", 8), (prop_fight, [(-2, 24), (3, 34)], [("Crate", -1.6, 6.5), ("Crate", 1.8, 7.5), ("Vase", 0.9, 6)]),
         ("walk", 14), ("shoot", 30, 0, 2), ("walk", 10),
-        (prop_fight, [(-3, 21), (2, 28), (4, 35)], [("Crate", -1.8, 6.5), ("Barrel", 1.8, 7), ("Crate", 1, 8.5)]),
+        (prop_fight, [(-3, 22), (2, 31), (4, 40)], [("Crate", -1.8, 6.5), ("Barrel", 1.8, 7), ("Crate", 1, 8.5)]),
         ("walk", 16)], [0, 10, 0])
     return level("Level12", route, roofs_of(route, beside), length, walk_speed=0.45, beside=beside)
 
