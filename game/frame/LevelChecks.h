@@ -6,7 +6,8 @@
 
 namespace game {
 
-/// One line per problem, "" lines never. `everyScene` looks into every level scene too (the
+/// One line per problem. Scenes are read as data, never built: building them would use up object
+/// ids and change how the run then plays. `everyScene` looks into every level scene too (the
 /// check); without it only the build list and the start scene are looked at (the run's start).
 std::vector<std::string> CheckLevelFrame(const std::string& assetsDir, bool everyScene);
 
