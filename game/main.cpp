@@ -1,6 +1,7 @@
 #include "engine/app/Program.h"
 #include "game/GameTypes.h"
 #include "game/bot/Autoplay.h"
+#include "game/bot/TraceState.h"
 #include "game/frame/LevelChecks.h"
 #include "game/frame/LevelManager.h"
 #include "game/ui/WinPanel.h"
@@ -13,5 +14,6 @@ int main(int argc, char** argv) {
     config.sourceAssets = TETHERLINE_SOURCE_ASSETS;
     config.reportCounts = {{"kills", &game::LevelKills}};
     config.checkAssets = &game::CheckLevelFrame;
+    config.traceState = &game::TraceState;
     return engine::RunProgram(argc, argv, config);
 }

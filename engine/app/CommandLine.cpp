@@ -46,10 +46,16 @@ std::string HelpText() {
            "  --mute                 no sound (headless runs never play any)\n"
            "  --profile              at exit, log (and report) the median, p95, p99 and max time per\n"
            "                         frame of each phase of the frame and of the whole frame\n"
+           "  --record FILE          write a replay of the run: version, assets, level, size, every\n"
+           "                         frame's real delta and pointer events\n"
+           "  --replay FILE          play a replay again, window or headless (its level, scene and size)\n"
+           "  --trace FILE           one line per second of game time with a hash of the game's state\n"
+           "  --frames DIR           write every frame as a numbered PNG (DIR/000001.png ...)\n"
            "  --check-scenes         load every scene and prefab without running them; list problems\n";
 }
 
 bool ParseCommandLine(int argc, char** argv, ProgramOptions& o, std::string& error) {
+    std::string replayed;  // the last flag given that a replay decides itself
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](std::string& out) {
@@ -114,10 +120,24 @@ bool ParseCommandLine(int argc, char** argv, ProgramOptions& o, std::string& err
             if (!value(o.logFile)) return false;
         } else if (a == "--screenshot") {
             if (!value(o.screenshotFile)) return false;
+        } else if (a == "--record") {
+            if (!value(o.recordFile)) return false;
+        } else if (a == "--replay") {
+            if (!value(o.replayFile)) return false;
+        } else if (a == "--trace") {
+            if (!value(o.traceFile)) return false;
+        } else if (a == "--frames") {
+            if (!value(o.framesDir)) return false;
         } else {
             error = "unknown option \"" + a + "\" (see --help)";
             return false;
         }
+        if (a == "--taps" || a == "--autoplay" || a == "--level" || a == "--scene" || a == "--size") replayed = a;
+    }
+    // A replay brings its own input and what it was played on; more of either would not replay it.
+    if (!o.replayFile.empty() && !replayed.empty()) {
+        error = replayed + " cannot go with --replay, which plays the level, scene, size and input of its file";
+        return false;
     }
     return true;
 }

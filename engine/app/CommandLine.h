@@ -27,6 +27,10 @@ struct ProgramOptions {
     bool checkScenes = false;
     bool mute = false;
     bool profile = false;
+    std::string recordFile;  // --record: the replay written
+    std::string replayFile;  // --replay: the replay played
+    std::string traceFile;
+    std::string framesDir;
 };
 
 /// Parses argv; false with `error` for a bad command line.

@@ -19,6 +19,7 @@
 #include "engine/app/CommandLine.h"
 #include "engine/app/Display.h"
 #include "engine/app/EngineTypes.h"
+#include "engine/app/Replay.h"
 #include "engine/app/RunState.h"
 #include "engine/app/ScreenPoint.h"
 #include "engine/audio/Audio.h"
@@ -102,7 +103,8 @@ std::string CheckPhysicsSettings(const std::string& assets) {
     return why.empty() ? std::string() : file + ": " + why;
 }
 
-bool WriteReport(const std::string& path, World& world, const ProgramConfig& config, std::string& error) {
+bool WriteReport(const std::string& path, World& world, const ProgramConfig& config,
+                 const nlohmann::ordered_json& outputs, std::string& error) {
     nlohmann::ordered_json r;
     SceneData* scene = world.activeScene();
     r["scene"] = scene ? scene->name : "";
@@ -114,6 +116,7 @@ bool WriteReport(const std::string& path, World& world, const ProgramConfig& con
     if (!RunState::error().empty()) r["error"] = RunState::error();
     for (const auto& [key, read] : config.reportCounts)
         if (read) r[key] = read();
+    for (const auto& [key, value] : outputs.items()) r[key] = value;
     if (FrameProfile::enabled()) {
         nlohmann::ordered_json& table = r["profile"];
         table["frames"] = FrameProfile::frames();
@@ -154,10 +157,20 @@ private:
     size_t next_ = 0;
 };
 
+/// What a run writes as it goes, beside the game: its replay, its trace and its frames.
+struct RunOutputs {
+    ReplayWriter* record = nullptr;
+    StateTrace* trace = nullptr;
+    std::function<std::string()> traceState;
+    std::string framesDir;  // "" = none
+    int framesWritten = 0;
+    bool framesFailed = false;
+};
+
 class Run {
 public:
-    Run(const ProgramOptions& o, World& w, TapScript& taps, Display* display)
-        : o_(o), world_(w), taps_(taps), display_(display), failedLoads_(SceneLoader::FailedSceneLoads()) {}
+    Run(const ProgramOptions& o, World& w, TapScript& taps, Display* display, RunOutputs& out)
+        : o_(o), world_(w), taps_(taps), display_(display), out_(out), failedLoads_(SceneLoader::FailedSceneLoads()) {}
 
     /// True while the run should go on after the frame just played.
     bool GoOn() const {
@@ -177,9 +190,32 @@ public:
         const double step = 1.0 / o_.fps;
         do {
             taps_.Feed(world_.clock().unscaledTime + step);
-            world_.Frame(step);
+            Frame(step);
         } while (GoOn());
     }
+
+    /// Plays a replay's frames with their deltas and events, and nothing the window receives;
+    /// in the window at the pace they were recorded.
+    void Replayed(const Replay& replay) {
+        double start = display_ && !o_.headless ? display_->Now() : 0, due = 0;
+        for (const ReplayFrame& f : replay.frames) {
+            if (display_ && !o_.headless) {
+                if (!display_->PollEvents()) break;
+                due += f.delta;
+                double wait = start + due - display_->Now();
+                if (wait > 0.0005) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+            }
+            // What the window took in (its size, the mouse) is not the replay's.
+            world_.pointer().pending.clear();
+            if (f.width > 0) width_ = f.width, height_ = f.height;
+            Input::SetScreenSize(width_, height_);
+            for (const PointerEvent& e : f.events) Input::QueuePointer(e.phase, e.position);
+            Frame(f.delta);
+            if (display_ && !o_.headless) display_->Present();
+            if (!GoOn()) break;
+        }
+    }
+    void ReplaySize(int width, int height) { width_ = width, height_ = height; }
 
     void Windowed() {
         double last = display_->Now();
@@ -190,7 +226,7 @@ public:
             double dt = now - last;
             last = now;
             taps_.Feed(now - start);
-            world_.Frame(dt);
+            Frame(dt);
             display_->Present();
             int fps = world_.targetFrameRate;
             if (fps > 0) {
@@ -202,11 +238,32 @@ public:
     }
 
 private:
+    // One frame with what the run records of it: the replay takes the events as the input phase
+    // will see them, the trace and the frames the state the frame leaves.
+    void Frame(double delta) {
+        if (out_.record)
+            out_.record->Frame(delta, Input::screenWidth(), Input::screenHeight(), Input::PendingPointerEvents());
+        world_.Frame(delta);
+        if (out_.trace) out_.trace->AfterFrame(world_, [&] { return out_.traceState ? out_.traceState() : std::string(); });
+        if (!out_.framesDir.empty() && display_ && !out_.framesFailed) {
+            char name[32];
+            std::snprintf(name, sizeof name, "%06d.png", out_.framesWritten + 1);
+            std::string error;
+            if (display_->WritePng((fs::path(out_.framesDir) / name).string(), error)) ++out_.framesWritten;
+            else {
+                Log::Error("frames: " + error);
+                out_.framesFailed = true;
+            }
+        }
+    }
+
     const ProgramOptions& o_;
     World& world_;
     TapScript& taps_;
     Display* display_;
+    RunOutputs& out_;
     int failedLoads_;
+    int width_ = 540, height_ = 960;
 };
 
 int CheckScenes(const std::string& assets, const ProgramConfig& config) {
@@ -231,9 +288,19 @@ int RunChecked(int argc, char** argv, const ProgramConfig& config) {
         return 0;
     }
     for (const auto& [flag, path] : {std::pair<const char*, const std::string&>{"--report", o.reportFile},
-                                     {"--screenshot", o.screenshotFile}}) {
+                                     {"--screenshot", o.screenshotFile},
+                                     {"--record", o.recordFile},
+                                     {"--trace", o.traceFile}}) {
         if (!CheckOutput(flag, path, error)) {
             std::fprintf(stderr, "tetherline: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    if (!o.framesDir.empty()) {
+        std::error_code ec;
+        fs::create_directories(o.framesDir, ec);
+        if (!fs::is_directory(o.framesDir, ec) || ::access(o.framesDir.c_str(), W_OK) != 0) {
+            std::fprintf(stderr, "tetherline: --frames %s: cannot make or write the folder\n", o.framesDir.c_str());
             return 2;
         }
     }
@@ -248,6 +315,29 @@ int RunChecked(int argc, char** argv, const ProgramConfig& config) {
     std::string assets = o.assetsDir.empty() ? FindAssets(argv[0], config.sourceAssets) : o.assetsDir;
     Assets::Root(assets);
     if (o.checkScenes) return CheckScenes(assets, config);
+    Replay replay;
+    std::string fingerprint;
+    if (!o.replayFile.empty() || !o.recordFile.empty()) fingerprint = AssetsFingerprint(assets);
+    if (!o.replayFile.empty()) {
+        std::string text, why;
+        if (!ReadDataFile(o.replayFile, DataFile::Replay, text, why)) {
+            std::fprintf(stderr, "tetherline: replay %s: %s\n", o.replayFile.c_str(), why.c_str());
+            return 2;
+        }
+        if (!ParseReplay(o.replayFile, text, replay, error)) {
+            std::fprintf(stderr, "tetherline: %s\n", error.c_str());
+            return 2;
+        }
+        o.level = replay.header.level;
+        o.scene = replay.header.scene;
+        o.width = replay.header.width;
+        o.height = replay.header.height;
+        if (std::string what = ReplayMismatch(replay.header, ProgramVersion(), fingerprint); !what.empty())
+            Log::Info("replay " + o.replayFile + ": warning: " + what + "; it may play differently");
+        if (replay.truncated)
+            Log::Info("replay " + o.replayFile + ": cut short after " + std::to_string(replay.frames.size()) +
+                      " frames (no end line); playing what it holds");
+    }
     if (std::string physics = CheckPhysicsSettings(assets); !physics.empty()) {
         Log::Error(physics);
         return 2;
@@ -290,10 +380,11 @@ int RunChecked(int argc, char** argv, const ProgramConfig& config) {
             std::fprintf(stderr, "tetherline: cannot open a window: %s (try --headless)\n", error.c_str());
             return 1;
         }
-    } else if (!o.screenshotFile.empty()) {
+    } else if (!o.screenshotFile.empty() || !o.framesDir.empty()) {
         display = Display::OpenOffscreen(o.width, o.height, error);
         if (!display) {
-            std::fprintf(stderr, "tetherline: --screenshot needs OpenGL ES: %s\n", error.c_str());
+            std::fprintf(stderr, "tetherline: %s needs OpenGL ES: %s\n",
+                         o.screenshotFile.empty() ? "--frames" : "--screenshot", error.c_str());
             return 1;
         }
     }
@@ -321,10 +412,61 @@ int RunChecked(int argc, char** argv, const ProgramConfig& config) {
         }
         if (o.autoplay && config.startAutoplay) config.startAutoplay(o.untilFinished);
         TapScript script(std::move(taps));
-        Run run(o, world, script, display.get());
+        ReplayWriter record;
+        StateTrace trace;
+        RunOutputs outputs;
+        outputs.framesDir = o.framesDir;
+        outputs.traceState = config.traceState;
+        if (!o.recordFile.empty()) {
+            ReplayHeader header{ProgramVersion(), fingerprint, o.level, o.scene, o.width, o.height};
+            if (!record.Open(o.recordFile, header, error)) {
+                std::fprintf(stderr, "tetherline: %s\n", error.c_str());
+                return 2;
+            }
+            outputs.record = &record;
+        }
+        if (!o.traceFile.empty()) {
+            if (!trace.Open(o.traceFile, error)) {
+                std::fprintf(stderr, "tetherline: %s\n", error.c_str());
+                return 2;
+            }
+            outputs.trace = &trace;
+        }
+        Run run(o, world, script, display.get(), outputs);
         FrameProfile::Enable(o.profile);
-        if (o.headless) run.Headless();
-        else run.Windowed();
+        if (!o.replayFile.empty()) {
+            Log::Info("replay: playing " + o.replayFile + " (" + std::to_string(replay.frames.size()) + " frames)");
+            run.ReplaySize(o.width, o.height);
+            run.Replayed(replay);
+        } else if (o.headless) {
+            run.Headless();
+        } else {
+            run.Windowed();
+        }
+        nlohmann::ordered_json where = nlohmann::ordered_json::object();
+        if (!o.replayFile.empty()) where["replay"] = o.replayFile;
+        if (!o.recordFile.empty()) {
+            where["record"] = o.recordFile;
+            if (record.Close()) Log::Info("record: " + std::to_string(record.frames()) + " frames to " + o.recordFile);
+            else {
+                Log::Error("record: cannot write " + o.recordFile);
+                code = 1;
+            }
+        }
+        if (!o.traceFile.empty()) {
+            where["trace"] = o.traceFile;
+            if (trace.Close()) Log::Info("trace: " + std::to_string(trace.lines()) + " lines to " + o.traceFile);
+            else {
+                Log::Error("trace: cannot write " + o.traceFile);
+                code = 1;
+            }
+        }
+        if (!o.framesDir.empty()) {
+            where["frames_dir"] = o.framesDir;
+            where["frames_written"] = outputs.framesWritten;
+            Log::Info("frames: " + std::to_string(outputs.framesWritten) + " PNGs in " + o.framesDir);
+            if (outputs.framesFailed) code = 1;
+        }
         if (o.profile) {
             std::istringstream table(FrameProfile::Table());
             for (std::string line; std::getline(table, line);) Log::Info(line);
@@ -338,7 +480,7 @@ int RunChecked(int argc, char** argv, const ProgramConfig& config) {
             Log::Error("screenshot: " + error);
             code = 1;
         }
-        if (!o.reportFile.empty() && !WriteReport(o.reportFile, world, config, error)) {
+        if (!o.reportFile.empty() && !WriteReport(o.reportFile, world, config, where, error)) {
             Log::Error(error);
             code = 2;
         }

@@ -23,6 +23,9 @@ struct ProgramConfig {
     std::function<std::vector<std::string>(const std::string& assetsDir, bool everyScene)> checkAssets;
     /// Whole numbers the game adds to the run report, each read at exit and written under its key.
     std::vector<std::pair<std::string, std::function<int()>>> reportCounts;
+    /// What the game adds to each line of --trace beyond the objects' poses and the time scale
+    /// (the route's current waypoint, the enemies' states), as text that is hashed.
+    std::function<std::string()> traceState;
 };
 
 /// Runs the program; returns the exit code (0 finished, 2 bad command line or input file,
