@@ -1,14 +1,20 @@
 // A figure's body falling as a ragdoll: the cost of a whole frame (one physics step of 0.02 s, the
 // game logic of the ragdoll's bones and controller) and its heap allocations per frame (target:
-// none), against the bare Bullet world stepping the same bodies. The body is flung up again every
-// 50 frames so it keeps tumbling instead of coming to rest.
+// none; a run that sees one fails), against bench::BareCopy (bench/BareWorld.h), a bare Bullet
+// world made from ours, stepping the same bodies; both must end bit-identical. The body is flung
+// up again every 50 frames so it keeps tumbling instead of coming to rest.
+//   ours_us, bare_us, ratio   microseconds per frame of ours / per step of bare Bullet
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
+#include <vector>
 #include <typeindex>
 
 #include "bench/AllocationCounter.h"
+#include "bench/BareWorld.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -71,36 +77,66 @@ struct FallingFigure {
     }
 };
 
+constexpr int kFrames = 200;  // measured frames per run: 4 s of game time, four flings
+
 void BM_FrameWithAFallingRagdollFigure(benchmark::State& state) {
-    FallingFigure scene;
+    double ours = 0, bare = 0;
     long allocations = 0, frames = 0;
+    size_t bones = 0;
     for (auto _ : state) {
-        scene.Fling();
-        long before = bench_alloc::count.load();
-        scene.tw.world().Frame(kStep);
-        allocations += bench_alloc::count.load() - before;
-        ++frames;
+        state.PauseTiming();
+        auto scene = std::make_unique<FallingFigure>();
+        auto copy = std::make_unique<bench::BareCopy>(scene->tw.world().System<PhysicsWorld>());
+        const size_t n = copy->ours.size();
+        std::vector<bench::BodyInput> inputs(n * kFrames);
+        std::vector<btTransform> poses(n * kFrames);
+        bones = scene->controller->Bones().size();
+        state.ResumeTiming();
+
+        double oursRun = 0;
+        for (int k = 0; k < kFrames; ++k) {
+            scene->Fling();
+            copy->RecordInputs(&inputs[k * n]);
+            const long before = bench_alloc::count.load();
+            auto t0 = std::chrono::steady_clock::now();
+            scene->tw.world().Frame(kStep);
+            auto t1 = std::chrono::steady_clock::now();
+            allocations += bench_alloc::count.load() - before;
+            ++frames;
+            oursRun += std::chrono::duration<double>(t1 - t0).count();
+            copy->RecordPoses(&poses[k * n]);
+        }
+        if (!copy->Unchanged(scene->tw.world().System<PhysicsWorld>())) {
+            state.SkipWithError("bodies were added, removed or switched while they were measured");
+            return;
+        }
+        auto t2 = std::chrono::steady_clock::now();
+        for (int k = 0; k < kFrames; ++k) copy->Step(&inputs[k * n], &poses[k * n], static_cast<float>(kStep));
+        auto t3 = std::chrono::steady_clock::now();
+        ours += oursRun;
+        bare += std::chrono::duration<double>(t3 - t2).count();
+        if (int differ = copy->Differences()) {
+            state.SkipWithError((std::to_string(differ) + " bodies differ between the two worlds").c_str());
+            return;
+        }
+        state.PauseTiming();
+        copy.reset();
+        scene.reset();
+        state.ResumeTiming();
     }
     if (allocations > 0) {
         state.SkipWithError((std::to_string(allocations) + " heap allocations in the measured frames").c_str());
         return;
     }
+    const double runs = static_cast<double>(frames);
     state.SetLabel("target: 0 allocations");
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
-    state.counters["bones"] = static_cast<double>(scene.controller->Bones().size());
+    state.counters["ours_us"] = ours / runs * 1e6;
+    state.counters["bare_us"] = bare / runs * 1e6;
+    state.counters["ratio"] = bare > 0 ? ours / bare : 0;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / runs;
+    state.counters["bones"] = static_cast<double>(bones);
 }
-BENCHMARK(BM_FrameWithAFallingRagdollFigure)->Unit(benchmark::kMicrosecond);
-
-// The floor under the figure above: Bullet alone stepping the same bodies and joints once.
-void BM_BareBulletStepOfTheSameBodies(benchmark::State& state) {
-    FallingFigure scene;
-    btDiscreteDynamicsWorld& bullet = scene.tw.world().System<PhysicsWorld>().bullet();
-    for (auto _ : state) {
-        scene.Fling();
-        bullet.stepSimulation(static_cast<btScalar>(kStep), 0);
-    }
-}
-BENCHMARK(BM_BareBulletStepOfTheSameBodies)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithAFallingRagdollFigure)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
