@@ -187,9 +187,11 @@ bool ParseReplay(const std::string& file, const std::string& text, Replay& out, 
         bool last = i + 1 == lines.size();
         std::string_view l = lines[i];
         if (last && l.empty()) break;  // the newline that ends the file
+        // A line the writer never finished may still read as a frame ("f 0.01" of "f 0.016..."),
+        // with a delta it never had.
+        if (last && cutLast) break;
         if (l.substr(0, 4) == "end ") {
             long long n = -1;
-            if (last && cutLast) break;
             if (!ToInt(l.substr(4), n) || n != static_cast<long long>(out.frames.size()))
                 return fail(at(i) + "the end line counts " + std::string(l.substr(4)) + " frames, the file holds " +
                             std::to_string(out.frames.size()));
@@ -199,10 +201,7 @@ bool ParseReplay(const std::string& file, const std::string& text, Replay& out, 
         }
         ReplayFrame f;
         std::string why = ParseFrame(l, f);
-        if (!why.empty()) {
-            if (last && cutLast) break;
-            return fail(at(i) + why);
-        }
+        if (!why.empty()) return fail(at(i) + why);
         out.frames.push_back(std::move(f));
     }
     out.truncated = true;

@@ -78,6 +78,8 @@ TEST(Replay, AFileCutShortPlaysItsWholeFrames) {
         {"no end line", kHeader + frames, 2},
         {"cut inside a frame line", kHeader + frames + "f 0.0166 d27", 2},
         {"cut inside the end line", kHeader + frames + "end", 2},
+        {"cut inside a delta, which still reads as one", kHeader + frames + "f 0.01", 2},
+        {"cut inside the end line's count", kHeader + frames + "end 1", 2},
         {"cut after the header", kHeader, 0},
     };
     for (const auto& c : cases) {
