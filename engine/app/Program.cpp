@@ -15,6 +15,7 @@
 #include <thread>
 
 #include <nlohmann/json.hpp>
+#include <stb_image_write.h>
 
 #include "engine/app/CommandLine.h"
 #include "engine/app/Display.h"
@@ -416,6 +417,8 @@ int RunChecked(int argc, char** argv, const ProgramConfig& config) {
         StateTrace trace;
         RunOutputs outputs;
         outputs.framesDir = o.framesDir;
+        // Frames are many and go on to the clip tool: fast to write matters more than small.
+        if (!o.framesDir.empty()) stbi_write_png_compression_level = 1;
         outputs.traceState = config.traceState;
         if (!o.recordFile.empty()) {
             ReplayHeader header{ProgramVersion(), fingerprint, o.level, o.scene, o.width, o.height};
