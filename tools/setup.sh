@@ -11,6 +11,8 @@ packages=(
   xvfb xauth xdotool
   clang libclang-rt-dev
 )
+# tools/clip.sh turns --frames into an MP4 and a GIF; only those who make clips need ffmpeg.
+[ "${1:-}" = "--clips" ] && packages+=(ffmpeg)
 
 missing=()
 for p in "${packages[@]}"; do
