@@ -100,7 +100,7 @@ try {
   await sleep(6);
   await shot(page, 'WebTutorial.png');
   for (let i = 0; i < 3; ++i) { await page.touchscreen.tap(195, 422); await sleep(0.7); }
-  await sleep(1.2);
+  await sleep(1.6);
   await shot(page, 'WebFlight.png');
   await page.close();
 
