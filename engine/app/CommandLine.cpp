@@ -5,6 +5,8 @@
 #include <cmath>
 #include <sstream>
 
+#include <CLI/CLI.hpp>
+
 namespace engine {
 namespace {
 
@@ -55,84 +57,84 @@ std::string HelpText() {
 }
 
 bool ParseCommandLine(int argc, char** argv, ProgramOptions& o, std::string& error) {
+    // CLI11 finds the options and their values; the checks of each value and the words of every
+    // message stay ours, so the command line reads as it always did.
+    CLI::App app{"Tetherline", "tetherline"};
+    app.set_help_flag();
+    app.allow_extras();
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_flag("--help,-h", o.help);
+    app.add_flag("--headless", o.headless);
+    app.add_flag("--fullscreen", o.fullscreen);
+    app.add_flag("--until-finished", o.untilFinished);
+    app.add_flag("--autoplay", o.autoplay);
+    app.add_flag("--no-analytics", o.noAnalytics);
+    app.add_flag("--check-scenes", o.checkScenes);
+    app.add_flag("--mute", o.mute);
+    app.add_flag("--profile", o.profile);
+    for (auto [name, field] : {std::pair<const char*, std::string*>{"--data-dir", &o.dataDir},
+                               {"--assets", &o.assetsDir},
+                               {"--scene", &o.scene},
+                               {"--taps", &o.tapsFile},
+                               {"--report", &o.reportFile},
+                               {"--log", &o.logFile},
+                               {"--screenshot", &o.screenshotFile},
+                               {"--record", &o.recordFile},
+                               {"--replay", &o.replayFile},
+                               {"--trace", &o.traceFile},
+                               {"--frames", &o.framesDir}})
+        app.add_option(name, *field);
+    // Numbers are read as text and checked below, in the order they were given.
+    std::string fps, size, seconds, level;
+    app.add_option("--fps", fps);
+    app.add_option("--size", size);
+    app.add_option("--seconds", seconds);
+    app.add_option("--level", level);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // "--fps: 1 required TEXT missing": an option at the end of the line without its value.
+        std::string what = e.what();
+        size_t colon = what.find(':');
+        error = colon != std::string::npos && what.rfind("--", 0) == 0 ? what.substr(0, colon) + " needs a value"
+                                                                        : what;
+        return false;
+    }
+    if (std::vector<std::string> extra = app.remaining(); !extra.empty()) {
+        error = "unknown option \"" + extra.front() + "\" (see --help)";
+        return false;
+    }
     std::string replayed;  // the last flag given that a replay decides itself
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
-                error = a + " needs a value";
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--headless") o.headless = true;
-        else if (a == "--fullscreen") o.fullscreen = true;
-        else if (a == "--until-finished") o.untilFinished = true;
-        else if (a == "--autoplay") o.autoplay = true;
-        else if (a == "--no-analytics") o.noAnalytics = true;
-        else if (a == "--check-scenes") o.checkScenes = true;
-        else if (a == "--mute") o.mute = true;
-        else if (a == "--profile") o.profile = true;
-        else if (a == "--fps") {
-            if (!value(v)) return false;
-            if (!ToInt(v, o.fps) || o.fps < 1 || o.fps > 1000) {
-                error = "--fps needs a whole number from 1 to 1000, not \"" + v + "\"";
+    for (const CLI::Option* opt : app.parse_order()) {
+        const std::string a = opt->get_name();
+        if (a == "--taps" || a == "--autoplay" || a == "--level" || a == "--scene" || a == "--size") replayed = a;
+        if (a == "--fps") {
+            if (!ToInt(fps, o.fps) || o.fps < 1 || o.fps > 1000) {
+                error = "--fps needs a whole number from 1 to 1000, not \"" + fps + "\"";
                 return false;
             }
         } else if (a == "--size") {
-            if (!value(v)) return false;
-            size_t x = v.find('x');
-            if (x == std::string::npos || !ToInt(v.substr(0, x), o.width) || !ToInt(v.substr(x + 1), o.height) ||
+            size_t x = size.find('x');
+            if (x == std::string::npos || !ToInt(size.substr(0, x), o.width) || !ToInt(size.substr(x + 1), o.height) ||
                 o.width < 16 || o.height < 16 || o.width > 16384 || o.height > 16384) {
-                error = "--size needs WxH in pixels (16 to 16384), not \"" + v + "\"";
+                error = "--size needs WxH in pixels (16 to 16384), not \"" + size + "\"";
                 return false;
             }
         } else if (a == "--seconds") {
-            if (!value(v)) return false;
-            double s;
-            if (!ToDouble(v, s) || s < 0) {
-                error = "--seconds needs a number of seconds, not \"" + v + "\"";
+            double v;
+            if (!ToDouble(seconds, v) || v < 0) {
+                error = "--seconds needs a number of seconds, not \"" + seconds + "\"";
                 return false;
             }
-            o.seconds = s;
+            o.seconds = v;
         } else if (a == "--level") {
-            if (!value(v)) return false;
             int n;
-            if (!ToInt(v, n) || n < 1) {
-                error = "--level needs a level number from 1, not \"" + v + "\"";
+            if (!ToInt(level, n) || n < 1) {
+                error = "--level needs a level number from 1, not \"" + level + "\"";
                 return false;
             }
             o.level = n;
-        } else if (a == "--data-dir") {
-            if (!value(o.dataDir)) return false;
-        } else if (a == "--assets") {
-            if (!value(o.assetsDir)) return false;
-        } else if (a == "--scene") {
-            if (!value(o.scene)) return false;
-        } else if (a == "--taps") {
-            if (!value(o.tapsFile)) return false;
-        } else if (a == "--report") {
-            if (!value(o.reportFile)) return false;
-        } else if (a == "--log") {
-            if (!value(o.logFile)) return false;
-        } else if (a == "--screenshot") {
-            if (!value(o.screenshotFile)) return false;
-        } else if (a == "--record") {
-            if (!value(o.recordFile)) return false;
-        } else if (a == "--replay") {
-            if (!value(o.replayFile)) return false;
-        } else if (a == "--trace") {
-            if (!value(o.traceFile)) return false;
-        } else if (a == "--frames") {
-            if (!value(o.framesDir)) return false;
-        } else {
-            error = "unknown option \"" + a + "\" (see --help)";
-            return false;
         }
-        if (a == "--taps" || a == "--autoplay" || a == "--level" || a == "--scene" || a == "--size") replayed = a;
     }
     // A replay brings its own input and what it was played on; more of either would not replay it.
     if (!o.replayFile.empty() && !replayed.empty()) {
