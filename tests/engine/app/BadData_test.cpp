@@ -150,7 +150,7 @@ TEST_F(BadData, TheCheckListsEveryOutOfRangeFieldOfABrokenCopyOfTheAssets) {
         const char* field;
         Json value;
         const char* shown;
-        std::string where;  // "<file>: <JSON path>: ", found below
+        std::string where = {};  // "<file>: <JSON path>: ", found below
     } breaks[] = {
         {"CapsuleCollider", "direction", 7, "7"},  // once read and wrote past the capsule's size
         {"PlayerSettings", "_defaultTimeScale", 1e30, "1e+30"},  // once made a frame's steps endless

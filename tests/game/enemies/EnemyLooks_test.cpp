@@ -100,8 +100,11 @@ TEST_F(EnemyLooks, ACaughtEnemyShowsItsHitFaceAndDropsItsItemThenDiesGreyWithIts
     EXPECT_FALSE(held->_boxCollider->isTrigger());
     EXPECT_EQ(held->gameObject()->layer(), 11);
     // The other items stay hidden in the hand.
-    for (GameObject* item : items)
-        if (item != held->gameObject()) EXPECT_FALSE(item->activeSelf());
+    for (GameObject* item : items) {
+        if (item != held->gameObject()) {
+            EXPECT_FALSE(item->activeSelf());
+        }
+    }
 
     Step(20);
     EXPECT_EQ(ShownFace(), face->_hitFace.get()) << "the hit face stays until the enemy dies";
