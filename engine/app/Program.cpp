@@ -250,8 +250,10 @@ private:
             char name[32];
             std::snprintf(name, sizeof name, "%06d.png", out_.framesWritten + 1);
             std::string error;
-            if (display_->WritePng((fs::path(out_.framesDir) / name).string(), error)) ++out_.framesWritten;
-            else {
+            if (display_->WritePng((fs::path(out_.framesDir) / name).string(), error)) {
+                ++out_.framesWritten;
+            } else if (world_.clock().frameCount > 1) {
+                // A window draws from its second frame on; before that there is nothing to write.
                 Log::Error("frames: " + error);
                 out_.framesFailed = true;
             }
