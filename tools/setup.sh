@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool
   clang libclang-rt-dev
+  file  # cpack's .deb reads the program's libraries with it
 )
 # tools/clip.sh turns --frames into an MP4 and a GIF; only those who make clips need ffmpeg.
 [ "${1:-}" = "--clips" ] && packages+=(ffmpeg)
