@@ -2,13 +2,53 @@
 // Shared motion and cleanup services of a scene: scale and rotation tweens of scene nodes, and
 // destruction after a delay.
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 
 namespace game {
 
 using namespace engine;
+
+/// Running tweens by node instance id. A flat table sized when the service is made: pellets,
+/// props and weapons start and finish tweens every few frames of a fight, and a node-per-entry
+/// map would allocate for each of them. Order is not kept (an erase moves the last entry in).
+class NodeTweens {
+public:
+    using Entry = std::pair<uint64_t, Coroutine>;
+    using iterator = std::vector<Entry>::iterator;
+
+    // More tweens at once than this only grow the table, as the routine pool grows past its own.
+    static constexpr size_t kPrepared = 256;
+    NodeTweens() { _entries.reserve(kPrepared); }
+
+    iterator begin() { return _entries.begin(); }
+    iterator end() { return _entries.end(); }
+    size_t size() const { return _entries.size(); }
+    bool empty() const { return _entries.empty(); }
+    size_t capacity() const { return _entries.capacity(); }
+
+    iterator find(uint64_t key) {
+        for (auto it = _entries.begin(); it != _entries.end(); ++it)
+            if (it->first == key) return it;
+        return _entries.end();
+    }
+    void erase(iterator it) {
+        if (it != _entries.end() - 1) *it = _entries.back();
+        _entries.pop_back();
+    }
+    void erase(uint64_t key) {
+        if (auto it = find(key); it != end()) erase(it);
+    }
+    Coroutine& operator[](uint64_t key) {
+        if (auto it = find(key); it != end()) return it->second;
+        return _entries.emplace_back(key, Coroutine{}).second;
+    }
+
+private:
+    std::vector<Entry> _entries;
+};
 
 /// The scene's tween service. A node has at most one scale tween and one rotation tween; a new
 /// request for the same node replaces the running one.
@@ -27,8 +67,8 @@ public:
 
     // Keyed by the node's instance id, which the run never reuses. A tween that finds its target in
     // its first step stays recorded until the next request for that node.
-    std::unordered_map<uint64_t, Coroutine> _controlledScaleTransforms;
-    std::unordered_map<uint64_t, Coroutine> _controlledRotationTransforms;
+    NodeTweens _controlledScaleTransforms;
+    NodeTweens _controlledRotationTransforms;
 
 private:
     Routine CorGrow(Ref<Transform> node, uint64_t key, Vector3 target, float maxDelta);

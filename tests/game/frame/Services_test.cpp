@@ -76,6 +76,24 @@ TEST_F(Services, AScaleRequestAtTheTargetChangesNothing) {
     EXPECT_TRUE(Tweens()._controlledScaleTransforms.empty());
 }
 
+// Entries leave out of order (a fight's pellets finish as they please): the ones left still stop
+// and replace their own node's tween, not a neighbour's.
+TEST_F(Services, TweensOfSeveralNodesFinishAndAreReplacedEachOnItsOwnNode) {
+    auto* b = engine::GameObject::Create("B")->transform();
+    auto* c = engine::GameObject::Create("C")->transform();
+    Tweens().SetScale(node, Vector3(0.9f), 1.0f);  // done first
+    Tweens().SetScale(b, Vector3(0.0f), 1.0f);
+    Tweens().SetScale(c, Vector3(0.0f), 1.0f);
+    world.Step(10, 0.02);
+    ASSERT_EQ(Tweens()._controlledScaleTransforms.size(), 2u);
+    Tweens().SetScale(c, Vector3(2.0f), 1.0f);  // replaces c's shrink only
+    world.Step(200, 0.02);
+    EXPECT_TRUE(engine::Equal(node->localScale(), Vector3(0.9f)));
+    EXPECT_TRUE(engine::Equal(b->localScale(), Vector3(0.0f)));
+    EXPECT_TRUE(engine::Equal(c->localScale(), Vector3(2.0f)));
+    EXPECT_TRUE(Tweens()._controlledScaleTransforms.empty());
+}
+
 TEST_F(Services, ATweenOfADestroyedNodeEndsAndLeavesTheMap) {
     Tweens().SetScale(node, Vector3(0.0f), 0.5f);
     Tweens().SetRotation(node, engine::Euler(0, 90, 0), true, 1.0f);
