@@ -48,17 +48,22 @@ TEST_F(Levels, TheAutoplayWinsEachLevel) {
 }
 
 TEST_F(Levels, TheAutoplayPlaysFromTheFirstLevelToTheNinthInOneRun) {
-    // The route levels, the fight levels, and past the seventh level scenes drawn from the seed:
-    // two levels in a row may draw the same scene, and the bot must still press the button of each.
+    // The route levels, the fight levels and the weapon levels one after another, each level's
+    // progress carried into the next by its result button. A level the bot cannot win is lost and
+    // played again, which shows as a defeat or as a level that never comes.
     ASSERT_EQ(Run("", "--autoplay --seconds 480"), 0);
     std::vector<Json> finished = Finished();
     ASSERT_GE(finished.size(), 9u);
-    for (int level = 1; level <= 9; ++level) {
-        EXPECT_EQ(finished[level - 1]["level_id"], "level_" + std::to_string(level));
-        EXPECT_EQ(finished[level - 1]["result"], 0) << "level " << level << " won";
+    for (size_t i = 0; i < finished.size(); ++i) {
+        EXPECT_EQ(finished[i]["level_id"], "level_" + std::to_string(i + 1));
+        EXPECT_EQ(finished[i]["result"], 0) << "level " << i + 1 << " won";
     }
-    // Every level won so far is stored; the one under way when the run stopped is next.
-    EXPECT_EQ(Prefs()["CurrentLevel"], finished.size() + 1);
+    // The stored level is the last one started: the run stops either while it is played (one more
+    // start than results) or on its win screen before the button stores the next one.
+    const int started = LogLines("Level start: ");
+    EXPECT_TRUE(started == static_cast<int>(finished.size()) || started == static_cast<int>(finished.size()) + 1)
+        << started << " levels started, " << finished.size() << " finished";
+    EXPECT_EQ(Prefs()["CurrentLevel"], started);
     EXPECT_EQ(LogLines("ERROR"), 0);
 }
 
