@@ -2,10 +2,11 @@
 // fight level's city with the real player, the weapons manager with its pools, 8 real enemies and
 // an exploding barrel: the shotgun in the hand and three shots of ten pellets each in flight over
 // the roofs, two enemies walking at the player and one standing, two thrown off the roof as
-// ragdolls, three struck down lying as ragdolls, and the barrel, shot just before, blown apart
-// beside the standing one: its pieces and the body it threw still flying. Each frame is the whole game frame
-// (game logic, the pellets' flight and shrinking, animators, the physics adapter, contact
-// callbacks) with exactly one physics step of 0.02 s.
+// ragdolls (dead of their landing, their held items fallen out), three struck down lying as
+// ragdolls, and the barrel, shot just before, blown apart beside the standing one: its pieces and
+// the body it threw still flying. Each frame is the whole game frame (game logic, the pellets'
+// flight and shrinking, animators, the physics adapter, contact callbacks) with exactly one
+// physics step of 0.02 s.
 //
 // The bare side is bench::BareCopy (bench/BareWorld.h), as in the fight frame benchmark: a Bullet
 // world of its own made from ours, fed what the game did to the bodies between steps (the pellets
@@ -68,9 +69,8 @@ constexpr float kBarrel[2] = {1.5f, 21};  // beside the standing enemy
 constexpr int kShots = 3;                 // of ten pellets each, in flight while measured
 
 /// The first fight level with its own enemies and its route after the first walk taken out, the
-/// 8 enemies of this fight, the weapons manager and the barrel put in. Its dead keep striking and
-/// its thrown ones keep living for the whole fight, so that no body changes layer or loses a
-/// collider while it is measured.
+/// 8 enemies of this fight, the weapons manager and the barrel put in. Its dead keep striking, so
+/// that no body changes layer or loses a collider while it is measured.
 std::string FightScene() {
     std::ifstream in(Assets::FileFor("scenes/Level4.json"));
     Json scene = Json::parse(in);
@@ -157,6 +157,13 @@ struct Fight {
         }
 
         Frames(60);  // they land, and the enemies let go of what they held
+        // A thrown enemy dies of its landing, and its held item then falls out of the hand as a body
+        // of its own: both happen here, before the measured frames, so that no body switches while
+        // they run.
+        for (int i = 0; i < 600 && (enemies[3]->IsAlive() || enemies[4]->IsAlive()); ++i) Frames(1);
+        if (enemies[3]->IsAlive() || enemies[4]->IsAlive())
+            throw std::runtime_error("a thrown enemy outlived its landing");
+        Frames(30);  // their held items out of the hand and flung
 
         // A pellet on the barrel: it breaks, and 0.1 s later kills the enemy beside it and blows it
         // away with the pieces.
