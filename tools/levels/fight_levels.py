@@ -1,5 +1,6 @@
 """The first fights: on the roofs, towards an enemy, and down in the street."""
 from kit import course, level, roofs_of
+from tutorials import fight_tutorial, with_tutorial
 
 
 def hostage(route, position):
@@ -8,7 +9,6 @@ def hostage(route, position):
     last = [wp for wp in route if wp["components"][0]["type"] == "FightPoint"][-1]
     last["children"].append({"prefab": "prefabs/Girl", "name": "Hostage", "transform": {"position": position},
                              "overrides": {".": {"components": {"Girl": {"_fightPoint": "#" + last["id"]}}}}})
-from tutorials import fight_tutorial, with_tutorial
 
 
 def level4():
