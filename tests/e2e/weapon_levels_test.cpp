@@ -18,16 +18,8 @@ struct WeaponLevel {
 
 class WeaponLevels : public ::testing::TestWithParam<WeaponLevel> {
 protected:
-    int Run(const std::string& flags, const std::string& taps = "") {
-        return run_.Run(
-            "--headless --assets " TETHERLINE_ASSETS " --level " + std::to_string(GetParam().level) + " " + flags, taps);
-    }
-    std::vector<Json> Finished() const {
-        std::vector<Json> out;
-        for (const Json& line : run_.Analytics())
-            if (line["event"] == "level_finished") out.push_back(line);
-        return out;
-    }
+    int Run(const std::string& flags, const std::string& taps = "") { return run_.RunLevel(GetParam().level, flags, taps); }
+    std::vector<Json> Finished() const { return run_.Finished(); }
 
     testing_support::ProgramRun run_;
 };

@@ -60,6 +60,17 @@ std::vector<nlohmann::json> ProgramRun::Analytics() const {
     return lines;
 }
 
+std::vector<nlohmann::json> ProgramRun::Finished() const {
+    std::vector<nlohmann::json> out;
+    for (const nlohmann::json& line : Analytics())
+        if (line["event"] == "level_finished") out.push_back(line);
+    return out;
+}
+
+int ProgramRun::RunLevel(int level, const std::string& args, const std::string& taps) {
+    return Run("--headless --assets " TETHERLINE_ASSETS " --level " + std::to_string(level) + " " + args, taps);
+}
+
 nlohmann::json ProgramRun::Prefs() const {
     std::string text = Read("data/prefs.json");
     return text.empty() ? nlohmann::json::object() : nlohmann::json::parse(text);

@@ -17,11 +17,15 @@ public:
     /// Runs `tetherline --data-dir D --report R --log L [--taps T] <args>`; the taps file is written
     /// from `taps` ("T X Y" lines) when it is not empty. Returns the exit code (-1 if it crashed).
     int Run(const std::string& args, const std::string& taps = "");
+    /// Runs level `level` headless on the source tree's assets: `--headless --assets A --level N <args>`.
+    int RunLevel(int level, const std::string& args, const std::string& taps = "");
 
     /// The report of the last run; null when there is none.
     nlohmann::json Report() const;
     /// The analytics lines, one object each.
     std::vector<nlohmann::json> Analytics() const;
+    /// The analytics' "level_finished" lines, in order.
+    std::vector<nlohmann::json> Finished() const;
     /// prefs.json as written; an empty object when there is none.
     nlohmann::json Prefs() const;
     /// Lines of the log that contain `fragment`.
