@@ -9,9 +9,11 @@
 // as our adapter hands it to Bullet; the bare world then does Bullet's work alone. Both worlds
 // then step bit-identically, which Differences() checks.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "bench/BareBullet.h"
@@ -335,6 +337,26 @@ struct BareCopy {
             differ += same ? 0 : 1;
         }
         return differ;
+    }
+
+    /// Plays the recorded frames (`frames` of `ours.size()` inputs and poses each) in the copy and
+    /// returns the seconds it took; negative, with `error` saying why, when the two worlds did not
+    /// hold the same bodies through the run or did not end bit-identical, so no ratio is fair.
+    double Replay(PhysicsWorld& physics, const BodyInput* in, const btTransform* poses, int frames, float dt,
+                  std::string& error) {
+        if (!Unchanged(physics)) {
+            error = "the fight added, removed or switched bodies while it was measured";
+            return -1;
+        }
+        const size_t n = ours.size();
+        auto start = std::chrono::steady_clock::now();
+        for (int k = 0; k < frames; ++k) Step(&in[size_t(k) * n], &poses[size_t(k) * n], dt);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (int differ = Differences()) {
+            error = std::to_string(differ) + " bodies differ between the two worlds";
+            return -1;
+        }
+        return seconds;
     }
 
     int Bodies() const {

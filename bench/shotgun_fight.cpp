@@ -234,19 +234,14 @@ void BM_ShotgunFight(benchmark::State& state) {
                 state.SkipWithError("a pellet ended its flight while it was measured");
                 return;
             }
-        if (!worlds->Unchanged(*fight->physics)) {
-            state.SkipWithError("the fight added, removed or switched bodies while it was measured");
+        std::string error;
+        double bareRun = worlds->Replay(*fight->physics, inputs.data(), poses.data(), kFrames, kStep, error);
+        if (bareRun < 0) {
+            state.SkipWithError(error.c_str());
             return;
         }
-        auto t2 = std::chrono::steady_clock::now();
-        for (int k = 0; k < kFrames; ++k) worlds->Step(&inputs[k * n], &poses[k * n], kStep);
-        auto t3 = std::chrono::steady_clock::now();
         ours += oursRun;
-        bare += Seconds(t3 - t2);
-        if (int differ = worlds->Differences()) {
-            state.SkipWithError((std::to_string(differ) + " bodies differ between the two worlds").c_str());
-            return;
-        }
+        bare += bareRun;
 
         state.PauseTiming();
         worlds.reset();
