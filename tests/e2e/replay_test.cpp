@@ -1,14 +1,8 @@
 // The real program records runs and plays them again: headless and in a window under Xvfb with
 // real clicks, after a change to the assets, from broken files, and as a folder of frames.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,20 +11,20 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ProgramRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
+using testing_support::ChildProcess;
+using testing_support::OnPath;
 using testing_support::ProgramRun;
-
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing_support::ReadText;
+using testing_support::Shell;
+using testing_support::StartXvfb;
+using testing_support::WithoutLeakChecks;
 
 /// What the game ends with, without the keys that say where this run's files went.
 Json GameReport(Json report) {
@@ -45,99 +39,6 @@ std::vector<std::string> Lines(const std::string& text) {
     return out;
 }
 
-bool OnPath(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
-
-/// A program started with fork/exec (standard output and error to /dev/null, or `outFd` as
-/// descriptor `childFd`), stopped with SIGTERM, which SDL turns into a quit.
-class Child {
-public:
-    Child() = default;
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    ~Child() { Stop(); }
-
-    bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, int outFd = -1,
-               int childFd = -1) {
-        pid_ = fork();
-        if (pid_ < 0) return false;
-        if (pid_ == 0) {
-            for (const std::string& e : env) {
-                size_t eq = e.find('=');
-                setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
-            }
-            if (outFd >= 0 && outFd != childFd) dup2(outFd, childFd);
-            int null = open("/dev/null", O_WRONLY);
-            if (childFd != 1) dup2(null, 1);
-            dup2(null, 2);
-            std::vector<char*> args;
-            for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-            args.push_back(nullptr);
-            execvp(args[0], args.data());
-            _exit(127);
-        }
-        return true;
-    }
-    /// The exit code once it ended by itself within `seconds`; -1 when it had to be stopped.
-    int Wait(double seconds) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (Running() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return Running() ? Stop() : status_;
-    }
-    int Stop() {
-        if (pid_ <= 0) return status_;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        for (int i = 0; i < 200 && waitpid(pid_, &status, WNOHANG) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (waitpid(pid_, &status, WNOHANG) == 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, &status, 0);
-        }
-        pid_ = -1;
-        return status_ = -1;
-    }
-    bool Running() {
-        if (pid_ <= 0) return false;
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == 0) return true;
-        pid_ = -1;
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return false;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int status_ = -1;
-};
-
-/// An X server of its own: Xvfb picks a free display and writes its number once it takes clients.
-std::string StartXvfb(Child& server) {
-    int fds[2];
-    if (pipe(fds) != 0) return "";
-    bool started =
-        server.Start({"Xvfb", "-displayfd", "3", "-screen", "0", "540x960x24", "-nolisten", "tcp"}, {}, fds[1], 3);
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (started && poll(&p, 1, 15000) > 0) {
-        char c;
-        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-        number += c;
-    }
-    close(fds[0]);
-    return number.empty() ? "" : ":" + number;
-}
-
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buf[256];
-        while (fgets(buf, sizeof buf, pipe)) out += buf;
-        pclose(pipe);
-    }
-    return out;
-}
 
 TEST(Replay, AHeadlessFightReplaysToTheSameReportAndTraceAndAnotherTapChangesIt) {
     ProgramRun run;
@@ -285,17 +186,14 @@ TEST(Replay, FramesAreWrittenAsNumberedPngsOfTheScreenSize) {
 TEST(Replay, AWindowRunWithRealClicksReplaysHeadlessToTheSameReportAndTrace) {
     if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool (tools/setup.sh)";
     ProgramRun run;
-    Child server, game;
+    ChildProcess server, game;
     std::string display = StartXvfb(server);
     ASSERT_FALSE(display.empty()) << "Xvfb did not come up";
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    std::string options =
-        std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0";
     ASSERT_TRUE(
         game.Start({TETHERLINE_BINARY, "--assets", TETHERLINE_ASSETS, "--data-dir", run.DataDir(), "--level", "1",
                     "--until-finished", "--seconds", "120", "--mute", "--record", run.Path("window.replay"), "--trace",
                     run.Path("window.trace"), "--report", run.Path("window.json"), "--log", run.Path("window.log")},
-                   {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", options}));
+                   {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", WithoutLeakChecks()}));
     std::string xdotool = "DISPLAY=" + display + " timeout 20 xdotool ";
     std::istringstream ids(Shell(xdotool + "search --sync --name Tetherline 2>/dev/null"));
     std::string window;

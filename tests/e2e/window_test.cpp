@@ -2,14 +2,10 @@
 // stored level, and mouse clicks sent to the window by xdotool that play Level1 to its win and
 // press "CONTINUE". Skipped where Xvfb or xdotool is not installed. The level plays in real time,
 // so the test lasts as long as a quick player takes over Level1 (about half a minute).
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,98 +17,19 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/ChildProcess.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
-
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool OnPath(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
-
-/// The sanitizer options for the game in a window: X11, D-Bus and Mesa keep allocations at exit
-/// that LeakSanitizer cannot attribute (their libraries are unloaded by then), so a sanitized
-/// build checks the windowed game for everything but leaks. No effect on a plain build.
-std::string WithoutLeakChecks() {
-    const char* options = std::getenv("ASAN_OPTIONS");
-    return std::string("ASAN_OPTIONS=") + (options && *options ? std::string(options) + ":" : "") + "detect_leaks=0";
-}
-
-/// A program started with fork/exec; stopped with SIGTERM (SDL turns it into a quit) and reaped.
-class Child {
-public:
-    Child() = default;
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    ~Child() { Stop(); }
-
-    /// Starts `argv` with `env` set ("NAME=value", or "NAME=" to unset); `outFd`, when >= 0,
-    /// becomes the child's descriptor `childFd`; its standard error goes to `errFile` ("": nowhere).
-    bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, int outFd = -1,
-               int childFd = -1, const std::string& errFile = "") {
-        pid_ = fork();
-        if (pid_ < 0) return false;
-        if (pid_ == 0) {
-            for (const std::string& e : env) {
-                size_t eq = e.find('=');
-                std::string name = e.substr(0, eq), value = e.substr(eq + 1);
-                if (value.empty())
-                    unsetenv(name.c_str());
-                else
-                    setenv(name.c_str(), value.c_str(), 1);
-            }
-            if (outFd >= 0 && outFd != childFd) dup2(outFd, childFd);
-            int null = open("/dev/null", O_WRONLY);
-            if (childFd != 1) dup2(null, 1);
-            int err = errFile.empty() ? null : open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(err < 0 ? null : err, 2);
-            std::vector<char*> args;
-            for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-            args.push_back(nullptr);
-            execvp(args[0], args.data());
-            _exit(127);
-        }
-        return true;
-    }
-
-    /// The exit code after SIGTERM and a wait of up to `seconds`; -1 when it had to be killed.
-    int Stop(double seconds = 10) {
-        if (pid_ <= 0) return status_;
-        kill(pid_, SIGTERM);
-        auto until = Clock::now() + std::chrono::duration<double>(seconds);
-        int status = 0;
-        while (waitpid(pid_, &status, WNOHANG) == 0) {
-            if (Clock::now() > until) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, &status, 0);
-                pid_ = -1;
-                return status_ = -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        pid_ = -1;
-        return status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    bool Running() {
-        if (pid_ <= 0) return false;
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == 0) return true;
-        pid_ = -1;
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return false;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int status_ = -1;
-};
+using testing_support::ChildProcess;
+using testing_support::OnPath;
+using testing_support::ReadText;
+using testing_support::Shell;
+using testing_support::StartXvfb;
+using testing_support::WithoutLeakChecks;
 
 /// Polls `done` every 50 ms until it holds or `seconds` of wall time pass; `between` runs after
 /// each failed poll at most every `every` seconds (the clicks a player keeps making).
@@ -147,36 +64,14 @@ protected:
         if (!dir_.empty()) fs::remove_all(dir_);
     }
 
-    /// Xvfb picks a free display itself and writes its number once it accepts clients.
     bool StartServer() {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        bool started =
-            server_.Start({"Xvfb", "-displayfd", "3", "-screen", "0", "540x960x24", "-nolisten", "tcp"}, {}, fds[1], 3);
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (started && poll(&p, 1, 15000) > 0) {
-            char c;
-            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-            number += c;
-        }
-        close(fds[0]);
-        if (number.empty()) return false;
-        display_ = ":" + number;
-        return true;
+        display_ = StartXvfb(server_);
+        return !display_.empty();
     }
 
     /// Runs xdotool on our display; its standard output.
     std::string Xdotool(const std::string& args) {
-        std::string command = "DISPLAY=" + display_ + " timeout 20 xdotool " + args + " 2>/dev/null";
-        std::string out;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char buf[256];
-            while (fgets(buf, sizeof buf, pipe)) out += buf;
-            pclose(pipe);
-        }
-        return out;
+        return Shell("DISPLAY=" + display_ + " timeout 20 xdotool " + args + " 2>/dev/null");
     }
     /// A left click at a point of the window, in window pixels from its top left.
     void Click(int x, int y) {
@@ -202,8 +97,8 @@ protected:
     fs::path dir_;
     std::string display_;
     std::string window_;
-    Child server_;
-    Child game_;
+    ChildProcess server_;
+    ChildProcess game_;
 };
 
 TEST_F(Window, ClicksPlayTheStoredLevelToItsWinAndContinueToTheNext) {
