@@ -16,8 +16,14 @@ constexpr float kArriveDistance = 1.0f;
 constexpr float kFightShotSpeedFactor = 0.25f;
 constexpr float kFightReturnSpeedFactor = 0.125f;
 
-void MoveTowardsPoint(Transform* node, Vector3 target, float maxDistance) {
-    node->position(MoveTowards(node->position(), target, maxDistance));
+// Moves `node` towards `target` by at most `maxDistance`; true when this step reaches it. The
+// step's own length decides arrival, not the position read back: far from the origin, a world
+// position written under a turned parent reads back a few float steps off, and a test for exact
+// equality there would never pass, leaving the hook on its way home for ever.
+bool MoveTowardsPoint(Transform* node, Vector3 target, float maxDistance) {
+    const Vector3 from = node->position();
+    node->position(MoveTowards(from, target, maxDistance));
+    return Distance(from, target) <= maxDistance;
 }
 }  // namespace
 
@@ -139,8 +145,7 @@ Routine Hook::CorReturn(float delay) {
     _shoot = false;
     while (_returning && _startTransform) {
         const Vector3 home = _startTransform->position();
-        MoveTowardsPoint(transform(), home, _currentSpeed * Time::deltaTime());
-        if (Equal(transform()->position(), home)) {
+        if (MoveTowardsPoint(transform(), home, _currentSpeed * Time::deltaTime())) {
             SetHookState(false);
             _returning = false;
             if (_waitingShot && !InHandObject()) {
@@ -182,8 +187,7 @@ Routine HookMovment::CorShootToPoint(Ref<Transform> shootTransform, float speed)
 Routine HookMovment::CorReturn(Ref<Transform> startTransform, float currentSpeed) {
     while (startTransform) {
         Log::Info("returning");
-        MoveTowardsPoint(transform(), startTransform->position(), currentSpeed * Time::deltaTime());
-        if (Equal(transform()->position(), startTransform->position())) {
+        if (MoveTowardsPoint(transform(), startTransform->position(), currentSpeed * Time::deltaTime())) {
             IsBack.Raise();
             co_return;
         }

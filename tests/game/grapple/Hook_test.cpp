@@ -299,6 +299,24 @@ TEST_F(GrappleTest, InAFightTheHookReturnsAtAnEighthOfItsSpeed) {
     EXPECT_FLOAT_EQ(hook->_currentSpeed, 60.0f);
 }
 
+TEST_F(GrappleTest, FarFromTheOriginUnderATurnedArmTheHookStillComesHome) {
+    // Where a long level's last fights are: the positions read back under the turned arm are a few
+    // float steps off what was written, which no exact test for arrival ever passes.
+    engine::Transform* arm = world.Find("Arm")->transform();
+    for (const Vector3& at : {Vector3(-2.86f, 18, 261.7f), Vector3(3.4f, 0, 145.9f), Vector3(1, 23, 402.3f)}) {
+        SCOPED_TRACE(at.z);
+        arm->SetPositionAndRotation(at, engine::Euler(3, 7, 0));
+        journal->backAt = -1;
+        FIghtHandlers::StartFight(target);
+        grapple->Shoot(Home() + arm->forward() * 8.0f, nullptr);
+        StepUntilBack(2000);
+        EXPECT_EQ(journal->events.back(), "back empty");
+        EXPECT_FALSE(grapple->IsBusy());
+        FIghtHandlers::EndFight(target);
+        world.Step(60, 0.02);  // past the shot delay
+    }
+}
+
 TEST_F(GrappleTest, ADefeatCallsTheHookHomeAndSwitchesTheLauncherOff) {
     grapple->ShootToPoint(target);
     world.Step(5, 0.02);
