@@ -111,9 +111,12 @@ Routine Hand::CorMoveToHand() {
             co_return;
         }
         const float dt = Time::deltaTime();
-        node->position(MoveTowards(node->position(), transform()->position(), kMoveToHandSpeed * dt));
+        const Vector3 from = node->position(), to = transform()->position();
+        node->position(MoveTowards(from, to, kMoveToHandSpeed * dt));
         node->rotation(Lerp(node->rotation(), transform()->rotation(), std::min(1.0f, kTurnToHandSpeed * dt)));
-        if (Equal(node->position(), transform()->position())) {
+        // Arrived when this step reached the hand: far from the origin the position read back
+        // under the turned arm is a few float steps off, and would never equal the hand's.
+        if (Distance(from, to) <= kMoveToHandSpeed * dt) {
             _inHandObject->ConnectToHand(this);
             ShootAvilableEvent.Raise();
             co_await WaitForSeconds{kThrowableAfter};

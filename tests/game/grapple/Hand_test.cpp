@@ -63,6 +63,26 @@ TEST_F(HandTest, ACatchMovesInAtThreeUnitsASecondAndIsThrowableThreeTenthsAfterI
     EXPECT_TRUE(hand->_IsShoots);
 }
 
+TEST_F(HandTest, FarFromTheOriginUnderATurnedEyeACatchStillArrivesAndBecomesThrowable) {
+    // Where a long level's last fights are: positions read back under the turned arm are a few
+    // float steps off what was written, which no exact test for arrival ever passes.
+    for (const Vector3& at : {Vector3(2.2f, 17.6f, 155.6f), Vector3(3.4f, 1.6f, 145.9f), Vector3(-2.9f, 19.6f, 261.7f),
+                              Vector3(1, 24.6f, 402.3f)}) {
+        SCOPED_TRACE(at.z);
+        world.Find("Eye")->transform()->SetPositionAndRotation(at, Euler(4, 9, 0));
+        Target* caught = MakeTarget(hand->transform()->position() + Vector3(0.5f, -0.6f, 0.2f), "Caught");
+        hand->OnHookConnected(caught);
+        hand->Connect(caught);
+        for (int frames = 0; caught->arrivals == 0 && frames < 120; ++frames) world.Step(1, kStep);
+        ASSERT_EQ(caught->arrivals, 1);
+        world.StepSeconds(0.35, kStep);
+        hand->Shoot();
+        EXPECT_TRUE(hand->_IsShoots);
+        world.StepSeconds(2, kStep);  // thrown, and the hand free again
+        ASSERT_FALSE(hand->IsConnected());
+    }
+}
+
 TEST_F(HandTest, AThrowReleasesAfterTheTwoAnimationDelaysAndTheNextCanStartAfterOneAndAQuarterSeconds) {
     Target* held = HoldAtHand();
     world.StepSeconds(0.35, kStep);
