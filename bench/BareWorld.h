@@ -5,9 +5,12 @@
 // order from the same broadphase counters, at the moment our world's Bullet caches are made fresh
 // by taking every object out and putting it back in the same order. What the game does to the
 // bodies between steps (kinematic poses, carried triggers, moved colliders, velocities, forces,
-// sleep states) is recorded from our run and handed to the bare world before each of its steps,
-// as our adapter hands it to Bullet; the bare world then does Bullet's work alone. Both worlds
-// then step bit-identically, which Differences() checks.
+// sleep states, shapes resized in place, compound parts moved) is recorded from our run and handed
+// to the bare world before each of its steps, as our adapter hands it to Bullet; the bare world
+// then does Bullet's work alone. Both worlds then step bit-identically, which Replay checks.
+//   BareCopy worlds(physics);  worlds.Reserve(frames);
+//   each frame: worlds.RecordBefore(); <our frame or step>; worlds.RecordAfter();
+//   double seconds = worlds.Replay(physics, dt, error);  // < 0: not comparable, error says why
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -60,6 +63,19 @@ struct BodyInput {
     btScalar deactivation;
 };
 
+/// A resizable shape as our step used it: its size, and its place in its compound.
+struct ShapeInput {
+    btVector3 dims;
+    btScalar margin;
+    btTransform child;
+};
+
+/// What our adapter sets when a body's parts moved or were resized: its inertia and sweep size.
+struct MassInput {
+    btVector3 invInertia;
+    btScalar ccdThreshold, ccdRadius;
+};
+
 /// Our world with its Bullet caches made fresh (every object and joint out, then back in the same
 /// order), and the bare copy of it made beside it from the same state.
 struct BareCopy {
@@ -75,7 +91,16 @@ struct BareCopy {
     std::vector<btCollisionObject*> ours;  // ours[i] is copied by copies[i]
     std::vector<Role> roles;
     std::vector<float> drag, angularDrag;
-    std::vector<int> placedWhenMoved;  // static indices in the order our adapter places them
+    std::vector<int> placedWhenMoved;   // static indices in the order our adapter places them
+    std::vector<ShapePart> parts;       // every shape our adapter may resize or move in place
+    std::vector<char> compoundChanged;  // per part: its compound was relaid this step
+
+    // The recording, sized by Reserve so that recording allocates nothing while measured.
+    std::vector<BodyInput> inputs;
+    std::vector<MassInput> masses;
+    std::vector<btTransform> poses;
+    std::vector<ShapeInput> shapes;
+    int frames = 0, room = 0;
 
     explicit BareCopy(PhysicsWorld& physics) {
         btDiscreteDynamicsWorld& src = physics.bullet();
@@ -159,7 +184,7 @@ struct BareCopy {
             if (btRigidBody* rb = btRigidBody::upcast(o)) {
                 float mass = rb->getInvMass() > 0 ? 1.0f / rb->getInvMass() : 0.0f;
                 btRigidBody::btRigidBodyConstructionInfo info(
-                    mass, nullptr, ShapeLike(rb->getCollisionShape(), compounds), rb->getLocalInertia());
+                    mass, nullptr, ShapeLike(rb->getCollisionShape(), compounds, parts), rb->getLocalInertia());
                 info.m_startWorldTransform = rb->getWorldTransform();
                 info.m_linearDamping = rb->getLinearDamping();
                 info.m_angularDamping = rb->getAngularDamping();
@@ -176,10 +201,12 @@ struct BareCopy {
                 body->setInterpolationAngularVelocity(rb->getInterpolationAngularVelocity());
                 body->applyCentralForce(rb->getTotalForce());
                 body->applyTorque(rb->getTotalTorque());
+                body->setInvInertiaDiagLocal(rb->getInvInertiaDiagLocal());
+                body->updateInertiaTensor();
                 copy = std::move(body);
             } else {
                 copy = std::make_unique<btCollisionObject>();
-                copy->setCollisionShape(o->getCollisionShape());
+                copy->setCollisionShape(ShapeLike(o->getCollisionShape(), compounds, parts));
                 copy->setWorldTransform(o->getWorldTransform());
             }
             copy->setInterpolationWorldTransform(o->getInterpolationWorldTransform());
@@ -268,7 +295,22 @@ struct BareCopy {
         return true;
     }
 
-    void RecordInputs(BodyInput* out) const {
+    /// Room for `count` recorded frames.
+    void Reserve(int count) {
+        const size_t n = ours.size(), k = static_cast<size_t>(count);
+        inputs.assign(n * k, {});
+        masses.assign(n * k, {});
+        poses.assign(n * k, btTransform::getIdentity());
+        shapes.assign(parts.size() * k, {});
+        compoundChanged.assign(parts.size(), 0);
+        room = count;
+        frames = 0;
+    }
+
+    /// Before one of our frames (or steps): what the game set on the dynamic bodies.
+    void RecordBefore() {
+        if (frames >= room) throw std::logic_error("more frames recorded than reserved");
+        BodyInput* out = &inputs[static_cast<size_t>(frames) * ours.size()];
         for (size_t i = 0; i < ours.size(); ++i) {
             if (roles[i] != Role::Dynamic) continue;
             const btRigidBody* rb = btRigidBody::upcast(ours[i]);
@@ -276,13 +318,69 @@ struct BareCopy {
                       rb->getTotalTorque(),    rb->getActivationState(), rb->getDeactivationTime()};
         }
     }
-    void RecordPoses(btTransform* out) const {
-        for (size_t i = 0; i < ours.size(); ++i)
-            if (roles[i] != Role::Dynamic) out[i] = ours[i]->getWorldTransform();
+    /// After it: where our step had the other objects, and the shapes, parts, inertia and sweep
+    /// sizes it stepped with (our adapter sets them while it syncs, just before Bullet's step).
+    void RecordAfter() {
+        const size_t n = ours.size(), at = static_cast<size_t>(frames);
+        btTransform* pose = &poses[at * n];
+        MassInput* mass = &masses[at * n];
+        for (size_t i = 0; i < n; ++i) {
+            if (roles[i] != Role::Dynamic) {
+                pose[i] = ours[i]->getWorldTransform();
+                continue;
+            }
+            const btRigidBody* rb = btRigidBody::upcast(ours[i]);
+            mass[i] = {rb->getInvInertiaDiagLocal(), rb->getCcdMotionThreshold(), rb->getCcdSweptSphereRadius()};
+        }
+        ShapeInput* shape = &shapes[at * parts.size()];
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const ShapePart& p = parts[i];
+            shape[i].dims = p.ours->getImplicitShapeDimensions();
+            shape[i].margin = p.ours->btConvexInternalShape::getMargin();
+            if (p.ourCompound) shape[i].child = p.ourCompound->getChildTransform(p.child);
+        }
+        ++frames;
     }
 
-    /// One step as our adapter takes it: what the game set, the drag rule, then Bullet's step.
-    void Step(const BodyInput* in, const btTransform* poses, float dt) {
+    /// One step as our adapter takes it: the shapes as it resized and laid them out, what the game
+    /// set, the drag rule, then Bullet's step.
+    void Step(const BodyInput* in, const MassInput* mass, const btTransform* poses, const ShapeInput* shape, float dt) {
+        bool relaid = false;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            ShapePart& p = parts[i];
+            const ShapeInput& s = shape[i];
+            if (!(p.copy->getImplicitShapeDimensions() == s.dims) ||
+                p.copy->btConvexInternalShape::getMargin() != s.margin) {
+                p.copy->setImplicitShapeDimensions(s.dims);
+                p.copy->btConvexInternalShape::setMargin(s.margin);
+                compoundChanged[i] = p.compound != nullptr;
+                relaid |= p.compound != nullptr;
+            }
+            if (p.compound && !(p.compound->getChildTransform(p.child) == s.child)) {
+                p.compound->getChildList()[p.child].m_transform = s.child;
+                compoundChanged[i] = 1;
+                relaid = true;
+            }
+        }
+        // A compound whose parts changed has every part's bounds refreshed in order, as our
+        // adapter lays a body's parts out again.
+        for (size_t i = 0; relaid && i < parts.size(); ++i) {
+            if (!compoundChanged[i]) continue;
+            btCompoundShape* compound = parts[i].compound;
+            btCompoundShapeChild* children = compound->getChildList();
+            for (int c = 0; c < compound->getNumChildShapes(); ++c) {
+                btCompoundShapeChild& part = children[c];
+                if (part.m_node && compound->getDynamicAabbTree()) {
+                    btVector3 lo, hi;
+                    part.m_childShape->getAabb(part.m_transform, lo, hi);
+                    btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
+                    compound->getDynamicAabbTree()->update(part.m_node, bounds);
+                }
+            }
+            compound->recalculateLocalAabb();
+            for (size_t k = i; k < parts.size(); ++k)
+                if (parts[k].compound == compound) compoundChanged[k] = 0;
+        }
         for (int i : placedWhenMoved) {
             btCollisionObject* o = copies[static_cast<size_t>(i)].get();
             if (o->getWorldTransform() == poses[i]) continue;
@@ -302,6 +400,13 @@ struct BareCopy {
                 case Role::Dynamic: {
                     auto* rb = btRigidBody::upcast(o);
                     const BodyInput& b = in[i];
+                    const MassInput& m = mass[i];
+                    if (!(rb->getInvInertiaDiagLocal() == m.invInertia)) {
+                        rb->setInvInertiaDiagLocal(m.invInertia);
+                        rb->updateInertiaTensor();
+                    }
+                    rb->setCcdMotionThreshold(m.ccdThreshold);
+                    rb->setCcdSweptSphereRadius(m.ccdRadius);
                     rb->setLinearVelocity(b.linear);
                     rb->setAngularVelocity(b.angular);
                     rb->clearForces();
@@ -339,18 +444,18 @@ struct BareCopy {
         return differ;
     }
 
-    /// Plays the recorded frames (`frames` of `ours.size()` inputs and poses each) in the copy and
-    /// returns the seconds it took; negative, with `error` saying why, when the two worlds did not
-    /// hold the same bodies through the run or did not end bit-identical, so no ratio is fair.
-    double Replay(PhysicsWorld& physics, const BodyInput* in, const btTransform* poses, int frames, float dt,
-                  std::string& error) {
+    /// Plays the recorded frames in the copy and returns the seconds it took; negative, with
+    /// `error` saying why, when the two worlds did not hold the same bodies through the run or did
+    /// not end bit-identical, so no ratio is fair.
+    double Replay(PhysicsWorld& physics, float dt, std::string& error) {
         if (!Unchanged(physics)) {
-            error = "the fight added, removed or switched bodies while it was measured";
+            error = "bodies were added, removed or switched while they were measured";
             return -1;
         }
-        const size_t n = ours.size();
+        const size_t n = ours.size(), m = parts.size();
         auto start = std::chrono::steady_clock::now();
-        for (int k = 0; k < frames; ++k) Step(&in[size_t(k) * n], &poses[size_t(k) * n], dt);
+        for (size_t k = 0; k < static_cast<size_t>(frames); ++k)
+            Step(&inputs[k * n], &masses[k * n], &poses[k * n], &shapes[k * m], dt);
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (int differ = Differences()) {
             error = std::to_string(differ) + " bodies differ between the two worlds";

@@ -46,7 +46,6 @@
 using namespace engine;
 using Json = nlohmann::json;
 using bench::BareCopy;
-using bench::BodyInput;
 
 namespace {
 
@@ -162,16 +161,14 @@ void BM_FightFrame(benchmark::State& state) {
         state.PauseTiming();
         auto fight = std::make_unique<Fight>();
         auto worlds = std::make_unique<BareCopy>(*fight->physics);
-        const size_t n = worlds->ours.size();
-        std::vector<BodyInput> inputs(n * kFrames);
-        std::vector<btTransform> poses(n * kFrames);
+        worlds->Reserve(kFrames);
         bodies = worlds->Bodies();
         joints = static_cast<int>(worlds->joints.size());
         state.ResumeTiming();
 
         double oursRun = 0;
         for (int k = 0; k < kFrames; ++k) {
-            worlds->RecordInputs(&inputs[k * n]);
+            worlds->RecordBefore();
             const int steps = fight->physics->stepCount();
             const long before = bench_alloc::count.load();
             const uint64_t made = Object::madeCount();
@@ -193,10 +190,10 @@ void BM_FightFrame(benchmark::State& state) {
                 state.SkipWithError("a frame did not take exactly one physics step");
                 return;
             }
-            worlds->RecordPoses(&poses[k * n]);
+            worlds->RecordAfter();
         }
         std::string error;
-        double bareRun = worlds->Replay(*fight->physics, inputs.data(), poses.data(), kFrames, kStep, error);
+        double bareRun = worlds->Replay(*fight->physics, kStep, error);
         if (bareRun < 0) {
             state.SkipWithError(error.c_str());
             return;

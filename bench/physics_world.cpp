@@ -146,35 +146,28 @@ void BM_PhysicsWorld(benchmark::State& state) {
         for (int i = 0; i < kWarmSteps; ++i) scene->physics->PhysicsStep(kStep);
         auto copy = std::make_unique<bench::BareCopy>(*scene->physics);
         compounds = static_cast<double>(copy->compounds.size());
-        const size_t n = copy->ours.size();
-        std::vector<bench::BodyInput> inputs(n * kSteps);
-        std::vector<btTransform> poses(n * kSteps);
+        copy->Reserve(kSteps);
         state.ResumeTiming();
 
         double adapterRun = 0;
         for (int i = 0; i < kSteps; ++i) {
-            copy->RecordInputs(&inputs[i * n]);
+            copy->RecordBefore();
             const long before = bench_alloc::count.load();
             auto t0 = std::chrono::steady_clock::now();
             scene->physics->PhysicsStep(kStep);
             auto t1 = std::chrono::steady_clock::now();
             allocs += bench_alloc::count.load() - before;
             adapterRun += Seconds(t1 - t0);
-            copy->RecordPoses(&poses[i * n]);
+            copy->RecordAfter();
         }
-        if (!copy->Unchanged(*scene->physics)) {
-            state.SkipWithError("bodies were added, removed or switched while they were measured");
+        std::string error;
+        const double bareRun = copy->Replay(*scene->physics, kStep, error);
+        if (bareRun < 0) {
+            state.SkipWithError(error.c_str());
             return;
         }
-        auto t2 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kSteps; ++i) copy->Step(&inputs[i * n], &poses[i * n], kStep);
-        auto t3 = std::chrono::steady_clock::now();
         adapter += adapterRun;
-        bare += Seconds(t3 - t2);
-        if (int differ = copy->Differences()) {
-            state.SkipWithError((std::to_string(differ) + " bodies differ between the two worlds").c_str());
-            return;
-        }
+        bare += bareRun;
 
         state.PauseTiming();
         copy.reset();

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <vector>
 #include <typeindex>
+#include <vector>
 
 #include "bench/AllocationCounter.h"
 #include "bench/BareWorld.h"
@@ -87,16 +87,14 @@ void BM_FrameWithAFallingRagdollFigure(benchmark::State& state) {
         state.PauseTiming();
         auto scene = std::make_unique<FallingFigure>();
         auto copy = std::make_unique<bench::BareCopy>(scene->tw.world().System<PhysicsWorld>());
-        const size_t n = copy->ours.size();
-        std::vector<bench::BodyInput> inputs(n * kFrames);
-        std::vector<btTransform> poses(n * kFrames);
+        copy->Reserve(kFrames);
         bones = scene->controller->Bones().size();
         state.ResumeTiming();
 
         double oursRun = 0;
         for (int k = 0; k < kFrames; ++k) {
             scene->Fling();
-            copy->RecordInputs(&inputs[k * n]);
+            copy->RecordBefore();
             const long before = bench_alloc::count.load();
             auto t0 = std::chrono::steady_clock::now();
             scene->tw.world().Frame(kStep);
@@ -104,21 +102,16 @@ void BM_FrameWithAFallingRagdollFigure(benchmark::State& state) {
             allocations += bench_alloc::count.load() - before;
             ++frames;
             oursRun += std::chrono::duration<double>(t1 - t0).count();
-            copy->RecordPoses(&poses[k * n]);
+            copy->RecordAfter();
         }
-        if (!copy->Unchanged(scene->tw.world().System<PhysicsWorld>())) {
-            state.SkipWithError("bodies were added, removed or switched while they were measured");
+        std::string error;
+        const double bareRun = copy->Replay(scene->tw.world().System<PhysicsWorld>(), static_cast<float>(kStep), error);
+        if (bareRun < 0) {
+            state.SkipWithError(error.c_str());
             return;
         }
-        auto t2 = std::chrono::steady_clock::now();
-        for (int k = 0; k < kFrames; ++k) copy->Step(&inputs[k * n], &poses[k * n], static_cast<float>(kStep));
-        auto t3 = std::chrono::steady_clock::now();
         ours += oursRun;
-        bare += std::chrono::duration<double>(t3 - t2).count();
-        if (int differ = copy->Differences()) {
-            state.SkipWithError((std::to_string(differ) + " bodies differ between the two worlds").c_str());
-            return;
-        }
+        bare += bareRun;
         state.PauseTiming();
         copy.reset();
         scene.reset();

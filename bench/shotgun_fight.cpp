@@ -10,8 +10,9 @@
 //
 // The bare side is bench::BareCopy (bench/BareWorld.h), as in the fight frame benchmark: a Bullet
 // world of its own made from ours, fed what the game did to the bodies between steps (the pellets
-// and the animated bones are kinematic bodies the game places), that must end bit-identical to
-// ours; a body that came or went while measured fails the run too.
+// and the animated bones are kinematic bodies the game places; the pellets' spheres shrink in
+// place as they fly, which the copy's own shapes follow), that must end bit-identical to ours; a
+// body that came or went while measured fails the run too.
 //   ours_us, bare_us       microseconds per frame of the game / per step of bare Bullet
 //   ratio                  ours / bare (target: 1.15 at most)
 //   pellets                pellets in flight over the measured frames
@@ -52,7 +53,6 @@
 using namespace engine;
 using Json = nlohmann::json;
 using bench::BareCopy;
-using bench::BodyInput;
 
 namespace {
 
@@ -65,8 +65,8 @@ constexpr float kPlaces[kEnemies][2] = {{-2, 30}, {3, 34},            // walking
                                         {0, 22},                      // standing, not yet set off
                                         {-3, 12}, {3, 12},            // thrown off the roof, left and right
                                         {-4, 4},  {4, 5},  {1, 15}};  // struck down
-constexpr float kBarrel[2] = {1.5f, 21};  // beside the standing enemy
-constexpr int kShots = 3;                 // of ten pellets each, in flight while measured
+constexpr float kBarrel[2] = {1.5f, 21};                              // beside the standing enemy
+constexpr int kShots = 3;                                             // of ten pellets each, in flight while measured
 
 /// The first fight level with its own enemies and its route after the first walk taken out, the
 /// 8 enemies of this fight, the weapons manager and the barrel put in. Its dead keep striking, so
@@ -201,9 +201,7 @@ void BM_ShotgunFight(benchmark::State& state) {
         state.PauseTiming();
         auto fight = std::make_unique<Fight>();
         auto worlds = std::make_unique<BareCopy>(*fight->physics);
-        const size_t n = worlds->ours.size();
-        std::vector<BodyInput> inputs(n * kFrames);
-        std::vector<btTransform> poses(n * kFrames);
+        worlds->Reserve(kFrames);
         bodies = worlds->Bodies();
         pellets = static_cast<int>(fight->pellets.size());
         joints = static_cast<int>(worlds->joints.size());
@@ -211,7 +209,7 @@ void BM_ShotgunFight(benchmark::State& state) {
 
         double oursRun = 0;
         for (int k = 0; k < kFrames; ++k) {
-            worlds->RecordInputs(&inputs[k * n]);
+            worlds->RecordBefore();
             const int steps = fight->physics->stepCount();
             const long before = bench_alloc::count.load();
             auto t0 = std::chrono::steady_clock::now();
@@ -227,7 +225,7 @@ void BM_ShotgunFight(benchmark::State& state) {
                 state.SkipWithError("a frame did not take exactly one physics step");
                 return;
             }
-            worlds->RecordPoses(&poses[k * n]);
+            worlds->RecordAfter();
         }
         for (game::Projectile* p : fight->pellets)
             if (!p->gameObject()->activeSelf() || p->transform()->parent()) {
@@ -235,7 +233,7 @@ void BM_ShotgunFight(benchmark::State& state) {
                 return;
             }
         std::string error;
-        double bareRun = worlds->Replay(*fight->physics, inputs.data(), poses.data(), kFrames, kStep, error);
+        double bareRun = worlds->Replay(*fight->physics, kStep, error);
         if (bareRun < 0) {
             state.SkipWithError(error.c_str());
             return;
@@ -250,8 +248,10 @@ void BM_ShotgunFight(benchmark::State& state) {
     }
     const double runs = static_cast<double>(state.iterations()) * kFrames;
     // Allocations are reported, not hidden behind an error: the label says when the target is missed.
-    state.SetLabel(allocs > 0 ? "MISSED: " + std::to_string(allocs) + " heap allocations in the measured frames (target 0)"
-                              : std::string(logic ? "target: ratio <= 1.15, 0 allocations" : "target: ratio <= 1.05, 0 allocations"));
+    state.SetLabel(
+        allocs > 0
+            ? "MISSED: " + std::to_string(allocs) + " heap allocations in the measured frames (target 0)"
+            : std::string(logic ? "target: ratio <= 1.15, 0 allocations" : "target: ratio <= 1.05, 0 allocations"));
     state.counters["ours_us"] = ours / runs * 1e6;
     state.counters["bare_us"] = bare / runs * 1e6;
     state.counters["ratio"] = bare > 0 ? ours / bare : 0;
