@@ -42,6 +42,7 @@ in vec2 v_uv;
 in vec3 v_world;
 in vec4 v_color;
 uniform vec4 u_color;
+uniform vec3 u_emission;
 uniform sampler2D u_tex;
 uniform vec3 u_sunDir;
 uniform vec3 u_sunColor;
@@ -54,7 +55,7 @@ void main() {
     vec4 base = u_color * v_color * texture(u_tex, v_uv);
     vec3 n = normalize(v_normal);
     float lit = max(dot(n, -u_sunDir), 0.0);
-    vec3 c = base.rgb * (u_ambient + u_sunColor * lit);
+    vec3 c = base.rgb * (u_ambient + u_sunColor * lit) + u_emission;
     if (u_fog.z > 0.5) {
         float f = clamp((length(v_world - u_camPos) - u_fog.x) / (u_fog.y - u_fog.x), 0.0, 1.0);
         c = mix(c, u_fogColor, f);
@@ -114,7 +115,7 @@ void main() { o_color = v_color * texture(u_tex, v_uv); })";
 
 struct MeshProgram {
     GLuint id = 0;
-    GLint model, viewProj, normalMat, color, tex, sunDir, sunColor, ambient, camPos, fog, fogColor;
+    GLint model, viewProj, normalMat, color, emission, tex, sunDir, sunColor, ambient, camPos, fog, fogColor;
 };
 struct ColorProgram {
     GLuint id = 0;
@@ -330,6 +331,7 @@ void DrawMeshes(const std::vector<MeshDraw>& draws, Bound& bound) {
         glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, &normalMat[0][0]);
         if (!bound.any || d.material != bound.material) {
             Uniform(p.color, d.material->color());
+            Uniform(p.emission, d.material->emission(), true);
             const GLuint texture = TextureOf(d.material->mainTexture());
             if (!bound.any || texture != bound.texture) {
                 glBindTexture(GL_TEXTURE_2D, texture);
@@ -459,6 +461,7 @@ bool Gpu::Open(std::string& error) {
     m.viewProj = at(m.id, "u_viewProj");
     m.normalMat = at(m.id, "u_normalMat");
     m.color = at(m.id, "u_color");
+    m.emission = at(m.id, "u_emission");
     m.tex = at(m.id, "u_tex");
     m.sunDir = at(m.id, "u_sunDir");
     m.sunColor = at(m.id, "u_sunColor");

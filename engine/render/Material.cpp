@@ -12,6 +12,7 @@ std::unique_ptr<Material> Material::InstanceOf(const Material& source) {
     auto m = std::make_unique<Material>();
     m->name(source.name() + " (Instance)");
     m->color_ = source.color_;
+    m->emission_ = source.emission_;
     m->texture_ = source.texture_;
     m->colors_ = source.colors_;
     return m;
@@ -20,6 +21,10 @@ std::unique_ptr<Material> Material::InstanceOf(const Material& source) {
 void Material::SetColor(const std::string& property, const Color& c) {
     if (property == "_Color") {
         color_ = c;
+        return;
+    }
+    if (property == "_EmissionColor") {
+        emission_ = c;
         return;
     }
     for (auto& [n, value] : colors_)
@@ -32,13 +37,14 @@ void Material::SetColor(const std::string& property, const Color& c) {
 
 Color Material::GetColor(const std::string& property) const {
     if (property == "_Color") return color_;
+    if (property == "_EmissionColor") return emission_;
     for (auto& [n, value] : colors_)
         if (n == property) return value;
     return Color::Black();
 }
 
 bool Material::HasProperty(const std::string& property) const {
-    if (property == "_Color" || property == "texture") return true;
+    if (property == "_Color" || property == "_EmissionColor" || property == "texture") return true;
     for (auto& [n, value] : colors_)
         if (n == property) return true;
     return false;

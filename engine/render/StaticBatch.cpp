@@ -66,13 +66,18 @@ void StaticBatch::Merge() {
             const Material* material = r->DrawMaterial(slot);
             const Texture* texture = material ? material->mainTexture() : nullptr;
             const Color colour = material ? material->color() : Color::White();
+            // A glow is added after lighting, so it cannot ride in the vertex colours: glowing
+            // parts batch only with parts of the same glow.
+            const Color glow = material ? material->emission() : Color::Black();
             Batch* batch = nullptr;
             for (Batch& b : batches_)
-                if (b.layer == layer && b.material->mainTexture() == texture) batch = &b;
+                if (b.layer == layer && b.material->mainTexture() == texture && b.material->emission() == glow)
+                    batch = &b;
             if (!batch) {
                 batches_.push_back({layer, std::make_unique<Mesh>(), std::make_unique<Material>()});
                 batch = &batches_.back();
                 batch->material->mainTexture(const_cast<Texture*>(texture));
+                batch->material->emission(glow);
             }
             Mesh& out = *batch->mesh;
             const auto base = static_cast<uint32_t>(out.vertices.size());

@@ -1,7 +1,7 @@
 #pragma once
 // Static scenery drawn as a few large meshes: at Start, every mesh renderer below this node whose
 // materials are all opaque is merged, in world space and with its colours baked into the
-// vertices, into one mesh per layer and texture. The merged renderers stay enabled (colliders,
+// vertices, into one mesh per layer, texture and glow. The merged renderers stay enabled (colliders,
 // look-ups and material reads see them as before) but no longer draw on their own.
 //
 // What it merges must stand still: moving a merged node does not move its picture. Disabling or
@@ -24,7 +24,7 @@ public:
     struct Batch {
         int layer;
         std::unique_ptr<Mesh> mesh;          // world space, vertex colours from the materials
-        std::unique_ptr<Material> material;  // white, with the batch's texture
+        std::unique_ptr<Material> material;  // white, with the batch's texture and glow
     };
 
     /// Merges the renderers below this node now (Start does it, and enabling it again).

@@ -19,6 +19,30 @@ FITTINGS = {
     "Window": "#7492B3", "WindowDark": "#62809F", "Metal": "#8F98A3", "MetalDark": "#6C7480",
     "Tank": "#9A8570", "TankDark": "#7B6957",
 }
+# The other parts of the city, each a set of wall colours standing in, one for one, for the five
+# pastels above (a level's look picks its part): muted, so that no wall is an enemy's outfit.
+DISTRICTS = {
+    "OldTown": {"Sand": "OldBrick", "Teal": "OldOchre", "Salmon": "OldPlaster", "Lilac": "OldSage", "Mint": "OldUmber"},
+    "Harbour": {"Sand": "PortSlate", "Teal": "PortRust", "Salmon": "PortChalk", "Lilac": "PortSea", "Mint": "PortSail"},
+    "Business": {"Sand": "OfficeSteel", "Teal": "OfficeGlass", "Salmon": "OfficeStone", "Lilac": "OfficeGraphite",
+                 "Mint": "OfficeIce"},
+    "Suburb": {"Sand": "HomePeach", "Teal": "HomeButter", "Salmon": "HomeSky", "Lilac": "HomeRose",
+               "Mint": "HomePistachio"},
+}
+DISTRICT_WALLS = {
+    "OldBrick": "#B8846F", "OldOchre": "#D0B98C", "OldPlaster": "#E2D6C1", "OldSage": "#A8B69B", "OldUmber": "#A58E7E",
+    "PortSlate": "#8C9FB2", "PortRust": "#B28878", "PortChalk": "#DAD7CE", "PortSea": "#88B0AA", "PortSail": "#CCBE9F",
+    "OfficeSteel": "#A5B0BC", "OfficeGlass": "#8FAAC0", "OfficeStone": "#BFBAB0", "OfficeGraphite": "#878E98",
+    "OfficeIce": "#BCCBD3",
+    "HomePeach": "#EDC4AC", "HomeButter": "#E6DCAC", "HomeSky": "#AFCBE1", "HomeRose": "#E2B5C0",
+    "HomePistachio": "#C5D9AB",
+}
+# Windows after dark: the lit ones glow a pale warm white (never the lit point's yellow-orange),
+# the others only a faint blue. Colour and glow ("_EmissionColor").
+GLOWS = {
+    "WindowLit": ("#56647A", "#7F6A45"), "WindowEvening": ("#6A83A3", "#554934"),
+    "WindowNight": ("#3D4B63", "#141C2C"),
+}
 # The high sun lights a roof about a third brighter than a wall, so a roof that is to look a shade
 # lighter than its walls on screen (and not burn out to white) is painted a little darker.
 ROOF_SHADE = 0.8
@@ -46,6 +70,11 @@ def write_city():
             write_json(os.path.join(folder, name + suffix + ".json"), {"_Color": colour})
     for name, colour in FITTINGS.items():
         write_json(os.path.join(folder, name + ".json"), {"_Color": colour})
+    for name, wall in DISTRICT_WALLS.items():
+        for suffix, colour in (("", wall), ("Roof", shade(wall, ROOF_SHADE)), ("Trim", shade(wall, 0.82))):
+            write_json(os.path.join(folder, name + suffix + ".json"), {"_Color": colour})
+    for name, (colour, glow) in GLOWS.items():
+        write_json(os.path.join(folder, name + ".json"), {"_Color": colour, "_EmissionColor": glow})
 
 
 def write_obj(name, quads):
