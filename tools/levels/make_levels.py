@@ -11,6 +11,7 @@ import sys
 sys.path.insert(0, os.path.dirname(__file__))
 
 import kit  # noqa: E402
+import looks  # noqa: E402
 import enemy_levels  # noqa: E402
 import fight_levels  # noqa: E402
 import prop_levels  # noqa: E402
@@ -23,6 +24,7 @@ GROUPS = (route_levels, fight_levels, enemy_levels, weapon_levels, prop_levels)
 def main():
     kit.write_city()
     scenes = [make() for group in GROUPS for make in group.LEVELS]
+    looks.dress(scenes)  # each level's time of day and part of the city, by its name
     for scene in scenes:
         with open(os.path.join(kit.ROOT, "assets", "scenes", scene["name"] + ".json"), "w") as f:
             json.dump(scene, f, indent=1)

@@ -19,6 +19,10 @@ ROPE = "#2B2622"
 SKIN = "#E8B48F"
 SLEEVE = "#3E5C76"
 RING = "#FFB21E"
+# The ring glows by its own light as well, so it stays the brightest thing in view after dark.
+RING_GLOW = "#66470C"
+# After dark a dark rope would vanish against the sky; night levels switch to this one.
+NIGHT_ROPE = "#C9D2E3"
 
 # The triggers the hand sets on its own arm's controller and on the arm model's.
 HAND_TRIGGERS = ("Hide", "Throw", "Reset", "HitStart", "Hit", "Connected", "Disconnect")
@@ -49,7 +53,8 @@ def materials():
     for name, colour in {"Hook": ORANGE, "Launcher": DARK_ORANGE, "Rope": ROPE, "Arm": SKIN,
                          "Sleeve": SLEEVE}.items():
         write(f"Materials/Player/{name}.json", {"_Color": colour})
-    write("Materials/Backlight/Ring.json", {"_Color": RING})
+    write("Materials/Player/RopeNight.json", {"_Color": NIGHT_ROPE})
+    write("Materials/Backlight/Ring.json", {"_Color": RING, "_EmissionColor": RING_GLOW})
 
 
 # --- animators ------------------------------------------------------------------------------
