@@ -20,6 +20,7 @@
 #include "game/scenery/AmbientTypes.h"
 #include "game/scenery/Traffic.h"
 #include "game/ui/FightTutorial.h"
+#include "game/ui/LevelPicker.h"
 #include "game/ui/SoundToggle.h"
 #include "game/ui/UiGameTypes.h"
 #include "game/ui/WinPanel.h"
@@ -51,6 +52,7 @@ void RegisterGameTypes() {
     RegisterFightWaypointTypes();
     RegisterAmbientPropTypes();
     RegisterSoundTypes();
+    RegisterLevelPickerTypes();
     RegisterHitObjectTypes();
     RegisterTrafficTypes();
 }
