@@ -40,7 +40,7 @@ DISTRICT_WALLS = {
 # Windows after dark: the lit ones glow a pale warm white (never the lit point's yellow-orange),
 # the others only a faint blue. Colour and glow ("_EmissionColor").
 GLOWS = {
-    "WindowLit": ("#56647A", "#7F6A45"), "WindowEvening": ("#6A83A3", "#554934"),
+    "WindowLit": ("#56647A", "#7F6A45"), "WindowEvening": ("#5A6E8C", "#4A3F2C"),
     "WindowNight": ("#3D4B63", "#141C2C"),
 }
 # The high sun lights a roof about a third brighter than a wall, so a roof that is to look a shade
