@@ -39,6 +39,7 @@ std::string HelpText() {
            "  --taps FILE            scripted presses: lines 'T X Y' or 'T @Name' (T real seconds)\n"
            "  --seconds S            stop after S seconds of real time\n"
            "  --autoplay             a built-in player taps through the levels (with --until-finished: one result)\n"
+           "  --careless SEED        with --autoplay: it taps late and misses one tap in five, drawn from SEED\n"
            "  --until-finished       stop 1 s of real time after the level is won or lost\n"
            "  --report FILE          write a JSON report at exit: scene, frames, real_time, game_time,\n"
            "                         result, level_id, kills (enemies killed in the level)\n"
@@ -85,7 +86,8 @@ bool ParseCommandLine(int argc, char** argv, ProgramOptions& o, std::string& err
                                {"--frames", &o.framesDir}})
         app.add_option(name, *field);
     // Numbers are read as text and checked below, in the order they were given.
-    std::string fps, size, seconds, level;
+    std::string fps, size, seconds, level, careless;
+    app.add_option("--careless", careless);
     app.add_option("--fps", fps);
     app.add_option("--size", size);
     app.add_option("--seconds", seconds);
@@ -127,6 +129,14 @@ bool ParseCommandLine(int argc, char** argv, ProgramOptions& o, std::string& err
                 return false;
             }
             o.seconds = v;
+        } else if (a == "--careless") {
+            unsigned long long seed = 0;
+            auto [p, ec] = std::from_chars(careless.data(), careless.data() + careless.size(), seed);
+            if (careless.empty() || ec != std::errc() || p != careless.data() + careless.size() || seed > UINT32_MAX) {
+                error = "--careless needs a seed, a whole number from 0 to 4294967295, not \"" + careless + "\"";
+                return false;
+            }
+            o.careless = static_cast<uint32_t>(seed);
         } else if (a == "--level") {
             int n;
             if (!ToInt(level, n) || n < 1) {
@@ -135,6 +145,10 @@ bool ParseCommandLine(int argc, char** argv, ProgramOptions& o, std::string& err
             }
             o.level = n;
         }
+    }
+    if (o.careless && !o.autoplay) {
+        error = "--careless needs --autoplay, whose taps it makes careless";
+        return false;
     }
     // A replay brings its own input and what it was played on; more of either would not replay it.
     if (!o.replayFile.empty() && !replayed.empty()) {

@@ -1,5 +1,6 @@
 #pragma once
 // The command line and the scripted taps file.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ struct ProgramOptions {
     std::string scene;
     std::string tapsFile;
     bool autoplay = false;
+    std::optional<uint32_t> careless;  // --careless SEED: the autoplay taps late and misses
     std::optional<double> seconds;
     bool untilFinished = false;
     std::string reportFile;

@@ -414,6 +414,7 @@ int RunChecked(int argc, char** argv, const ProgramConfig& config) {
             return 2;
         }
         if (o.autoplay && config.startAutoplay) config.startAutoplay(o.untilFinished);
+        if (o.autoplay && o.careless && config.carelessAutoplay) config.carelessAutoplay(*o.careless);
         TapScript script(std::move(taps));
         ReplayWriter record;
         StateTrace trace;

@@ -1,6 +1,7 @@
 #pragma once
 // The tetherline program: the command line, the headless and window drivers, scripted taps,
 // the run report and screenshots.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -17,6 +18,8 @@ struct ProgramConfig {
     std::string sourceAssets;
     /// Starts the built-in player of --autoplay, after the first scene loaded.
     std::function<void(bool untilFinished)> startAutoplay;
+    /// Makes the built-in player careless (--careless SEED), just after startAutoplay.
+    std::function<void(uint32_t seed)> carelessAutoplay;
     /// What the game needs of the assets beyond loading, one line per problem: run before the
     /// first scene loads (`everyScene` false; any line stops the run with exit code 2) and by
     /// --check-scenes (`everyScene` true).

@@ -1,6 +1,7 @@
 #include "game/bot/Autoplay.h"
 
 #include <algorithm>
+#include <span>
 
 #include "engine/core/Input.h"
 #include "engine/core/Time.h"
@@ -36,6 +37,10 @@ constexpr const char* kAimBones[] = {"Chest", "Spine", "Hips", "Head"};
 constexpr float kTapIntervalMargin = 0.1f;  // real seconds
 // Nothing important is tapped this close to the screen's edges.
 constexpr float kScreenMargin = 40;  // pixels
+// A line of sight this close to its end is the target's own surface, or the roof it stands on.
+constexpr float kSightSlack = 0.5f;  // world units
+// While no level is known, the scene is looked through this often, not every frame.
+constexpr float kLevelLookInterval = 0.1f;  // real seconds
 // Props further than this from the fight point are not the fight's.
 constexpr float kPropReach = 12;  // world units
 // A prop is worth taking only while the nearest enemy is further than this: taking it in and
@@ -57,6 +62,11 @@ Autoplay* Autoplay::Launch(bool untilFinished) {
     return bot;
 }
 
+void Autoplay::MakeCareless(uint32_t seed) {
+    _careless.emplace(seed);
+    _slip = _careless->Next();
+}
+
 float Autoplay::Held(bool condition, float& since) {
     if (!condition) {
         since = -1;
@@ -66,9 +76,20 @@ float Autoplay::Held(bool condition, float& since) {
     return Time::unscaledTime() - since;
 }
 
-void Autoplay::TapAt(Vector2 p) {
+bool Autoplay::TapAt(Vector2 p, bool atTarget) {
+    const float now = Time::unscaledTime();
+    if (now - _lastTap < kMinTapInterval) return false;
+    if (atTarget && _slip.miss) {
+        const float w = float(Input::screenWidth()), h = float(Input::screenHeight());
+        p = Vector2{std::clamp(p.x + _slip.offset.x, 0.0f, w - 1), std::clamp(p.y + _slip.offset.y, 0.0f, h - 1)};
+        ++_misses;
+    }
     Input::QueuePointer(PointerPhase::Down, p);
     Input::QueuePointer(PointerPhase::Up, p);
+    _lastTap = now;
+    ++_taps;
+    if (_careless) _slip = _careless->Next();
+    return true;
 }
 
 void Autoplay::Start() {
@@ -94,81 +115,160 @@ void Autoplay::CacheLevel(CurrentLevel* level) {
     _fight = FindObjectOfType<PlayerFightController>();
     _fightTutorial = FindObjectOfType<FightTutorial>(true);
     _attractTutorial = FindObjectOfType<AttractEnemyTutorial>(true);
+    Interface* ui = FindObjectOfType<Interface>(true);
+    _continueButton = ui ? ui->_continueButton : Ref<CustomButton>();
     _tutorialSince = -1;
-    _continueButton = nullptr;
+    _fightNow = nullptr;
     _fightPoint = nullptr;
-    _targets.clear();
     _openingTap = false;
+
+    // Every fight's enemies and their bones, and every prop: the fights' frames read these.
+    _levelTargets.clear();
+    _fights.clear();
+    auto addTarget = [&](Enemy* enemy) {
+        Target target;
+        target.enemy = enemy;
+        target.charger = dynamic_cast<AttractingEnemy*>(enemy);
+        std::vector<RagdolledBone*> bones = enemy->GetComponentsInChildren<RagdolledBone>(true);
+        for (const char* name : kAimBones)
+            for (RagdolledBone* bone : bones)
+                if (bone->gameObject()->name() == name) target.aims.push_back(bone->transform());
+        for (RagdolledBone* bone : bones) target.bones.push_back(bone->gameObject());
+        _levelTargets.push_back(std::move(target));
+    };
+    for (FightPoint* point : FindObjectsOfType<FightPoint>(true)) {
+        FightGroup fight{point, _levelTargets.size(), 0, false};
+        for (const Ref<Enemy>& enemy : point->Enemies())
+            if (enemy) addTarget(enemy.get());
+        fight.count = _levelTargets.size() - fight.first;
+        _fights.push_back(fight);
+    }
+    for (AttractEnemyPoint* point : FindObjectsOfType<AttractEnemyPoint>(true)) {
+        FightGroup fight{point, _levelTargets.size(), 0, true};
+        if (point->_enemy) addTarget(point->_enemy.get());
+        fight.count = _levelTargets.size() - fight.first;
+        _fights.push_back(fight);
+    }
+    _levelProps.clear();
+    for (HitObject* prop : FindObjectsOfType<HitObject>(true)) {
+        const Rigidbody* body = prop->GetComponent<Rigidbody>();
+        _levelProps.push_back(Prop{prop, dynamic_cast<HitExplosion*>(prop) != nullptr, body ? body->mass() : 1.0f});
+    }
     _props.clear();
+    _props.reserve(_levelProps.size());
 }
 
 void Autoplay::OnStartFight(Waypoint* waypoint) {
     if (!waypoint) return;
+    _fightNow = nullptr;
+    for (const FightGroup& fight : _fights)
+        if (fight.point.get() == waypoint) _fightNow = &fight;
     _fightPoint = waypoint;
-    _targets.clear();
     _fightSince = -1;
-    std::vector<Enemy*> enemies;
-    if (auto* point = dynamic_cast<FightPoint*>(waypoint)) {
-        for (const Ref<Enemy>& enemy : point->Enemies())
-            if (enemy) enemies.push_back(enemy.get());
-    } else if (auto* attract = dynamic_cast<AttractEnemyPoint*>(waypoint)) {
-        if (attract->_enemy) enemies.push_back(attract->_enemy.get());
-        _openingTap = true;
-    }
-    for (Enemy* enemy : enemies) {
-        Target target{enemy, {}};
-        std::vector<RagdolledBone*> bones = enemy->GetComponentsInChildren<RagdolledBone>();
-        for (const char* name : kAimBones)
-            for (RagdolledBone* bone : bones)
-                if (bone->gameObject()->name() == name) target.aims.push_back(bone->transform());
-        _targets.push_back(std::move(target));
-    }
+    _openingTap = _fightNow && _fightNow->attract;
     _props.clear();
     _propSince = -1;
-    for (HitObject* prop : FindObjectsOfType<HitObject>())
-        if (Distance(prop->transform()->position(), waypoint->transform()->position()) <= kPropReach)
+    for (const Prop& prop : _levelProps)
+        if (prop.prop && Distance(prop.prop->transform()->position(), waypoint->transform()->position()) <= kPropReach)
             _props.push_back(prop);
+}
+
+std::span<const Autoplay::Target> Autoplay::Targets() const {
+    if (!_fightNow) return {};
+    return std::span<const Target>(_levelTargets).subspan(_fightNow->first, _fightNow->count);
 }
 
 void Autoplay::OnEndFight(Waypoint* waypoint) {
     if (waypoint != _fightPoint.get()) return;
     _fightPoint = nullptr;
-    _targets.clear();
+    _fightNow = nullptr;
     _openingTap = false;
     _props.clear();
 }
 
 void Autoplay::OnResult() { _finished = true; }
 
+bool Autoplay::InView(const Vector3& world, Vector2& point) const {
+    Camera* camera = Camera::main();
+    if (!camera) return false;
+    const float w = float(Input::screenWidth()), h = float(Input::screenHeight());
+    const Vector3 s = camera->WorldToScreenPoint(world);
+    if (!(s.z > 0 && s.x >= kScreenMargin && s.x <= w - kScreenMargin && s.y >= kScreenMargin &&
+          s.y <= h - kScreenMargin))
+        return false;
+    point = Vector2{s.x, s.y};
+    return true;
+}
+
+bool Autoplay::Sees(const Vector3& world, Vector2& point) const {
+    Camera* camera = Camera::main();
+    Vector2 at;
+    if (!camera || !InView(world, at)) return false;
+    const Vector3 s{at.x, at.y, 0};
+    // The line from the eye: what stands fixed on it (a building, the ground, a roof's edge) hides
+    // the point; bodies that move (figures, props, cars) hide only part of what is behind them.
+    const Ray ray = camera->ScreenPointToRay(s);
+    const float reach = Distance(ray.origin, world) - kSightSlack;
+    const LayerMask mask = _fight ? LayerMask{~_fight->_ignoreRaycast.value} : LayerMask::Everything();
+    RaycastHit hit;
+    if (reach > 0 && Physics::Raycast(ray, hit, reach, mask, QueryTriggerInteraction::Ignore) && hit.collider &&
+        !hit.collider->attachedRigidbody() && !physics_detail::IsController(hit.collider))
+        return false;
+    point = at;
+    return true;
+}
+
+bool Autoplay::AimTarget(Vector2& point) const {
+    // The aim turns the view to the point and the hook flies there wherever the tap lands, so a
+    // person taps once the point is in view, even where the roof underfoot hides it (a point in
+    // the street beyond the roof's edge). What it pulls the player to is tapped where it shows:
+    // the ring, else, for a point at an enemy's feet behind a roof's edge, the enemy.
+    Waypoint* waypoint = _aim->_currentWaypoint.get();
+    if (!waypoint) return false;
+    const Vector3 at = waypoint->transform()->position();
+    if (Sees(at, point)) return true;
+    for (const FightGroup& fight : _fights) {
+        if (fight.point.get() != waypoint) continue;
+        for (const Target& target : std::span<const Target>(_levelTargets).subspan(fight.first, fight.count))
+            for (const Ref<Transform>& aim : target.aims)
+                if (aim && Sees(aim->position(), point)) return true;
+    }
+    return InView(at, point);
+}
+
 bool Autoplay::ScreenPointOf(const Target& target, bool reached, Vector2& point) const {
     Camera* camera = Camera::main();
     if (!camera || !_fight) return false;
-    const float w = float(Input::screenWidth()), h = float(Input::screenHeight());
-    const LayerMask mask{~_fight->_ignoreRaycast.value};
-    auto onScreen = [&](Vector3 s) {
-        return s.z > 0 && s.x >= kScreenMargin && s.x <= w - kScreenMargin && s.y >= kScreenMargin &&
-               s.y <= h - kScreenMargin;
-    };
     if (!reached) {
-        // A thrown body arcs up on its way: a person learns to aim it at the feet.
+        // A thrown body arcs up on its way: a person learns to aim it at the feet of an enemy
+        // they see.
+        bool seen = false;
+        Vector2 body;
+        for (const Ref<Transform>& aim : target.aims) seen = seen || (aim && Sees(aim->position(), body));
+        if (!seen) return false;
+        const float w = float(Input::screenWidth()), h = float(Input::screenHeight());
         const Vector3 s = camera->WorldToScreenPoint(target.enemy->transform()->position());
-        if (!onScreen(s)) return false;
+        if (s.z <= 0 || s.x < kScreenMargin || s.x > w - kScreenMargin || s.y < kScreenMargin ||
+            s.y > h - kScreenMargin)
+            return false;
         point = Vector2{s.x, s.y};
         return true;
     }
+    const LayerMask mask{~_fight->_ignoreRaycast.value};
     for (const Ref<Transform>& aim : target.aims) {
-        if (!aim) continue;
-        const Vector3 s = camera->WorldToScreenPoint(aim->position());
-        if (!onScreen(s)) continue;
+        Vector2 at;
+        if (!aim || !Sees(aim->position(), at)) continue;
         // What a person sees there is what the tap's ray meets first.
         RaycastHit hit;
-        if (!Physics::Raycast(camera->ScreenPointToRay(s), hit, _fight->_shootDistance, mask) || !hit.collider)
+        if (!Physics::Raycast(camera->ScreenPointToRay(Vector3{at.x, at.y, 0}), hit, _fight->_shootDistance, mask) ||
+            !hit.collider)
             continue;
-        auto* bone = hit.collider->gameObject()->GetComponent<RagdolledBone>();
-        if (bone && bone->Enemy() == target.enemy.get()) {
-            point = Vector2{s.x, s.y};
-            return true;
-        }
+        const GameObject* met = hit.collider->gameObject();
+        for (const Ref<GameObject>& bone : target.bones)
+            if (bone.get() == met) {
+                point = at;
+                return true;
+            }
     }
     return false;
 }
@@ -179,7 +279,7 @@ bool Autoplay::WeaponAim(Vector2& point) const {
     const Target* best = nullptr;
     float bestDistance = 0;
     Vector2 bestPoint{};
-    for (const Target& target : _targets) {
+    for (const Target& target : Targets()) {
         Enemy* enemy = target.enemy.get();
         if (!enemy || !enemy->IsAlive() || enemy->IsConnected() || enemy->IsThrowd()) continue;
         Vector2 at;
@@ -200,7 +300,7 @@ const Autoplay::Target* Autoplay::Nearest(bool attackingOnly) const {
     const Vector3 player = _fight->transform()->position();
     const Target* best = nullptr;
     float bestDistance = 0;
-    for (const Target& target : _targets) {
+    for (const Target& target : Targets()) {
         Enemy* enemy = target.enemy.get();
         if (!Standing(enemy) || (attackingOnly && !enemy->_IsAttacking)) continue;
         const float d = Distance(enemy->transform()->position(), player);
@@ -214,13 +314,13 @@ const Autoplay::Target* Autoplay::Nearest(bool attackingOnly) const {
 
 bool Autoplay::Charging(const Target*& inReach) const {
     bool charging = false;
-    for (const Target& target : _targets) {
-        auto* charger = dynamic_cast<AttractingEnemy*>(target.enemy.get());
+    for (const Target& target : Targets()) {
+        AttractingEnemy* charger = target.charger.get();
         if (!charger || !charger->IsAlive() || !charger->IsConnected() || charger->_IsHited) continue;
         charging = true;
-        const bool reachable = charger->_player && Distance(charger->transform()->position(),
-                                                          charger->_player->transform()->position()) <
-                                                     charger->DistanceToGetHit();
+        const bool reachable =
+            charger->_player && Distance(charger->transform()->position(), charger->_player->transform()->position()) <
+                                    charger->DistanceToGetHit();
         const bool shown = !_attractTutorial || _attractTutorial->_activated;
         if (reachable && shown) inReach = &target;
     }
@@ -234,8 +334,8 @@ bool Autoplay::AnswerFightTutorial() {
     Vector2 point;
     const bool seen = target && ScreenPointOf(*target, true, point);
     // A person reads the tip before tapping where the pointer shows.
-    if (Held(seen, _tutorialSince) < _tutorialPause) return false;
-    TapAt(point);
+    if (Held(seen, _tutorialSince) < Pause(_tutorialPause)) return false;
+    if (!TapAt(point, true)) return false;
     _lastFightTap = Time::unscaledTime();
     _tutorialSince = -1;
     return true;
@@ -260,7 +360,9 @@ bool Autoplay::Fight() {
     Weapon* weapon = hand && hand->IsConnected() ? dynamic_cast<Weapon*>(hand->InHandObject()) : nullptr;
     bool aimed = false;  // a weapon's shot at an enemy, standing or down, that a tap reaches
     if (_openingTap) {
-        anywhere = true;
+        // The hand strikes wherever the tap lands, once the charger is to be seen.
+        const std::span<const Target> targets = Targets();
+        anywhere = !targets.empty() && ScreenPointOf(targets.front(), false, point);
     } else if (weapon) {
         // A weapon fires at every tap once it has reached the hand; an empty one is thrown away
         // by the next tap, wherever it goes.
@@ -294,8 +396,8 @@ bool Autoplay::Fight() {
     const bool seen = aimed || anywhere || (tapped && ScreenPointOf(*tapped, reached, point));
     // The pause runs while the last tap's interval does: a person sees the chance coming.
     const float held = Held(seen, _fightSince);
-    if (!ready || held < _fightPause) return false;
-    TapAt(point);
+    if (!ready || held < Pause(_fightPause)) return false;
+    if (!TapAt(point, tapped || aimed)) return false;
     _lastFightTap = now;
     _openingTap = false;
     _fightSince = -1;
@@ -317,7 +419,8 @@ Autoplay::PropTurn Autoplay::FightWithProps(bool ready) {
             _propSince = -1;
             return PropTurn::Waiting;
         }
-        seen = PropAim(*prop, point);
+        const Prop* entry = PropOf(prop);
+        seen = entry && PropAim(*entry, point);
         if (!seen) return PropTurn::NotMine;  // nobody to throw it at: thrown anywhere
     } else {
         if (Nearest(true) || hand->_waitConnect || grapple->IsBusy()) return PropTurn::NotMine;
@@ -330,8 +433,8 @@ Autoplay::PropTurn Autoplay::FightWithProps(bool ready) {
         }
         seen = true;
     }
-    if (!ready || Held(seen, _propSince) < _fightPause) return PropTurn::Waiting;
-    TapAt(point);
+    if (!ready || Held(seen, _propSince) < Pause(_fightPause)) return PropTurn::Waiting;
+    if (!TapAt(point, true)) return PropTurn::Waiting;
     _lastFightTap = Time::unscaledTime();
     _propSince = -1;
     _fightSince = -1;
@@ -342,52 +445,60 @@ HitObject* Autoplay::PropToHook(Vector2& point) const {
     Camera* camera = Camera::main();
     if (!camera) return nullptr;
     int standing = 0;
-    for (const Target& target : _targets) standing += Standing(target.enemy.get()) ? 1 : 0;
-    const float w = float(Input::screenWidth()), h = float(Input::screenHeight());
+    for (const Target& target : Targets()) standing += Standing(target.enemy.get()) ? 1 : 0;
     const LayerMask mask{~_fight->_ignoreRaycast.value};
     HitObject* best = nullptr;
+    bool bestExplodes = false;
     float bestDistance = 0;
-    for (const Ref<HitObject>& ref : _props) {
-        HitObject* prop = ref.get();
+    for (const Prop& entry : _props) {
+        HitObject* prop = entry.prop.get();
         if (!prop || !prop->IsCalm() || prop->IsConnected() || prop->IsDestroyed() || !prop->IsConnectable()) continue;
-        const bool explodes = dynamic_cast<HitExplosion*>(prop) != nullptr;
+        const bool explodes = entry.explodes;
         if (explodes && standing < 2) continue;  // a barrel is kept for a group
-        const Vector3 s = camera->WorldToScreenPoint(prop->GetConnectTransform()->position());
-        if (s.z <= 0 || s.x < kScreenMargin || s.x > w - kScreenMargin || s.y < kScreenMargin ||
-            s.y > h - kScreenMargin)
-            continue;
+        Vector2 at;
+        if (!Sees(prop->GetConnectTransform()->position(), at)) continue;
         RaycastHit hit;
-        if (!Physics::Raycast(camera->ScreenPointToRay(s), hit, _fight->_shootDistance, mask) || !hit.collider ||
-            hit.collider->gameObject() != prop->gameObject())
+        if (!Physics::Raycast(camera->ScreenPointToRay(Vector3{at.x, at.y, 0}), hit, _fight->_shootDistance, mask) ||
+            !hit.collider || hit.collider->gameObject() != prop->gameObject())
             continue;
         // An exploding one first; else the nearest.
         const float d = Distance(prop->transform()->position(), _fight->transform()->position());
-        const bool bestExplodes = best && dynamic_cast<HitExplosion*>(best);
         const bool better = !best || (explodes && !bestExplodes) || (explodes == bestExplodes && d < bestDistance);
         if (better) {
             best = prop;
+            bestExplodes = explodes;
             bestDistance = d;
-            point = Vector2{s.x, s.y};
+            point = at;
         }
     }
     return best;
 }
 
-bool Autoplay::PropAim(const HitObject& prop, Vector2& point) const {
+const Autoplay::Prop* Autoplay::PropOf(const HitObject* prop) const {
+    for (const Prop& entry : _props)
+        if (entry.prop.get() == prop) return &entry;
+    return nullptr;
+}
+
+bool Autoplay::PropAim(const Prop& prop, Vector2& point) const {
     Camera* camera = Camera::main();
     if (!camera) return false;
-    const bool explodes = dynamic_cast<const HitExplosion*>(&prop) != nullptr;
+    const bool explodes = prop.explodes;
     const float blast = 2.5f;
     // At the standing enemy with the most others about it (for a barrel), else the nearest.
     const Vector3 player = _fight->transform()->position();
     const Target* best = nullptr;
     int bestCrowd = -1;
     float bestDistance = 0;
-    for (const Target& target : _targets) {
-        if (!Standing(target.enemy.get()) || target.aims.empty() || !target.aims[0]) continue;
+    const std::span<const Target> targets = Targets();
+    for (const Target& target : targets) {
+        Vector2 seen;
+        if (!Standing(target.enemy.get()) || target.aims.empty() || !target.aims[0] ||
+            !Sees(target.aims[0]->position(), seen))
+            continue;
         int crowd = 0;
         if (explodes)
-            for (const Target& other : _targets)
+            for (const Target& other : targets)
                 if (&other != &target && Standing(other.enemy.get()) &&
                     Distance(other.enemy->transform()->position(), target.enemy->transform()->position()) < blast)
                     ++crowd;
@@ -402,8 +513,7 @@ bool Autoplay::PropAim(const HitObject& prop, Vector2& point) const {
     // A thrown prop leaves the hand 0.65 game s after the tap at about 2 x 200 x step / mass units
     // per second and drops on its way: a person aims where the enemy will be, above its chest by
     // as much as the prop will fall.
-    const Rigidbody* body = prop.GetComponent<Rigidbody>();
-    const float speed = 400.0f * Time::fixedDeltaTime() / (body ? body->mass() : 1.0f);
+    const float speed = 400.0f * Time::fixedDeltaTime() / prop.mass;
     Hand* hand = _fight->_hand.get();
     const float delay = hand ? hand->_startAniamtionDelay + hand->_throwAfterAnimationDelay : 0.65f;
     Enemy* enemy = best->enemy.get();
@@ -412,7 +522,8 @@ bool Autoplay::PropAim(const HitObject& prop, Vector2& point) const {
     const Vector3 chest = best->aims[0]->position() + walk;
     const float t = Distance(chest, player) / std::max(speed, 1.0f);
     const Vector3 s = camera->WorldToScreenPoint(chest + Vector3{0, 0.5f * 9.81f * t * t, 0});
-    if (s.z <= 0) return false;
+    const float w = float(Input::screenWidth()), h = float(Input::screenHeight());
+    if (s.z <= 0 || s.x < 0 || s.x > w || s.y < 0 || s.y > h) return false;
     point = Vector2{s.x, s.y};
     return true;
 }
@@ -422,24 +533,30 @@ void Autoplay::Update() {
     // (levels past the last scene are drawn from the level scenes again); the old one is gone
     // by the time the new one has loaded.
     if (!_level) {
+        const float now = Time::unscaledTime();
+        if (now - _lookedForLevel < kLevelLookInterval) return;
+        _lookedForLevel = now;
         CurrentLevel* level = FindObjectOfType<CurrentLevel>();
         if (!level) return;
         CacheLevel(level);
     }
-    // A person taps roughly at the middle of the screen, a little below it.
-    Vector2 middle{Input::screenWidth() * 0.5f, Input::screenHeight() * 0.45f};
+    // A person taps the start panel roughly at the middle of the screen, a little below it.
+    const Vector2 middle{Input::screenWidth() * 0.5f, Input::screenHeight() * 0.45f};
 
-    bool startShown = _startPanel && _startPanel->gameObject()->activeInHierarchy();
-    if (Held(startShown, _startSince) >= _startPause) {
-        TapAt(middle);
+    const bool startShown = _startPanel && _startPanel->gameObject()->activeInHierarchy();
+    if (Held(startShown, _startSince) >= Pause(_startPause)) {
+        if (!TapAt(middle, false)) return;
         _startSince = Time::unscaledTime() + 1.0f;  // give the level a second to take it
         return;
     }
 
-    bool aiming = _aim && _aim->Aim();
+    // A person reacts to the aim's start (time slows, the view turns) and taps at what the hook
+    // will fly to, once it shows: the jump may lift it over a roof's edge only for a moment.
+    const bool aiming = _aim && _aim->Aim();
     if (!aiming) _aimTapped = false;
-    if (Held(aiming && !_aimTapped, _aimSince) >= _aimPause) {
-        TapAt(middle);
+    Vector2 ring;
+    if (Held(aiming && !_aimTapped, _aimSince) >= Pause(_aimPause) && AimTarget(ring)) {
+        if (!TapAt(ring, true)) return;
         _aimTapped = true;
         return;
     }
@@ -447,12 +564,12 @@ void Autoplay::Update() {
     if (!_finished && AnswerFightTutorial()) return;
     if (!_finished && Fight()) return;
 
-    if (_finished && !_continueButton) _continueButton = FindGameObject("ContinueButton");
-    GameObject* button = _continueButton && _continueButton->activeInHierarchy() ? _continueButton.get() : nullptr;
-    bool resultShown = button && button->GetComponent<CustomButton>();
-    if (!_untilFinished && !_resultTapped && Held(resultShown, _resultSince) >= _resultPause) {
+    CustomButton* button = _finished && _continueButton && _continueButton->gameObject()->activeInHierarchy()
+                               ? _continueButton.get()
+                               : nullptr;
+    if (!_untilFinished && !_resultTapped && Held(button != nullptr, _resultSince) >= Pause(_resultPause)) {
         if (auto* rect = button->GetComponent<RectTransform>()) {
-            TapAt(rect->ScreenCenter());
+            if (!TapAt(rect->ScreenCenter(), false)) return;
             _resultTapped = true;
         }
     }
