@@ -50,6 +50,15 @@ public:
     void OnEndFight(Waypoint* waypoint);
     void OnResult();
 
+    /// The one gate of every tap: none within kMinTapInterval of the last. A careless tap at the
+    /// world (`atTarget`) may land off target; a tap on the interface never does. False when the
+    /// tap was not made.
+    bool TapAt(Vector2 screenPoint, bool atTarget);
+    /// Where `world` shows on the screen, when it is in front of the eye and inside the screen.
+    bool InView(const Vector3& world, Vector2& point) const;
+    /// Where `world` shows on the screen if a person sees it there: in front of the eye, inside
+    /// the screen, and not behind a building or the ground (nothing fixed on the line of sight).
+    bool Sees(const Vector3& world, Vector2& point) const;
     /// Real time of the bot's last tap; far in the past before the first.
     float LastTapTime() const { return _lastTap; }
     /// Taps made, and how many of them the careless player sent off target.
@@ -57,7 +66,7 @@ public:
     int Misses() const { return _misses; }
 
     float _startPause = 0.8f;   // real seconds between the level's first frame and the starting tap
-    float _aimPause = 0.55f;    // real seconds between seeing the ring and the tap
+    float _aimPause = 0.55f;    // real seconds between the start of an aim and the tap
     float _resultPause = 1.6f;  // real seconds looking at the result before pressing the button
     float _fightPause = 0.3f;   // real seconds from seeing a chance in a fight to tapping it
     bool _untilFinished = false;
@@ -98,11 +107,6 @@ private:
     /// Where the aim's waypoint (its ring, or the enemy it pulls the player to) shows, once a
     /// person sees it.
     bool AimTarget(Vector2& point) const;
-    /// Where `world` shows on the screen, when it is in front of the eye and inside the screen.
-    bool InView(const Vector3& world, Vector2& point) const;
-    /// Where `world` shows on the screen if a person sees it there: in front of the eye, inside
-    /// the screen, and not behind a building or the ground (nothing fixed on the line of sight).
-    bool Sees(const Vector3& world, Vector2& point) const;
     /// Where to tap to shoot the nearest living enemy of the fight, standing or down, that a tap's
     /// ray reaches; false when none is in reach.
     bool WeaponAim(Vector2& point) const;
@@ -110,9 +114,6 @@ private:
     const Target* Nearest(bool attackingOnly) const;
     /// The enemies of the fight under way.
     std::span<const Target> Targets() const;
-    /// The one gate of every tap: none within kMinTapInterval of the last. A careless tap at the
-    /// world (`atTarget`) may land off target. False when the tap was not made.
-    bool TapAt(Vector2 screenPoint, bool atTarget);
     /// A pause before a tap, lengthened by the careless player's reaction.
     float Pause(float pause) const { return pause + _slip.late; }
     /// Real seconds that `condition` has held without a break, restarted when it fails.
