@@ -18,9 +18,9 @@ void RegisterAnimTypes() {
     Types::Add<AnimatorDriver>("AnimatorDriver")
         .Field("parameter", &AnimatorDriver::parameter)
         .Field("kind", &AnimatorDriver::kind)
-        .Field("value", &AnimatorDriver::value)
-        .Field("repeat", &AnimatorDriver::repeat)
-        .Field("delay", &AnimatorDriver::delay);
+        .Field("value", &AnimatorDriver::value, Range::Between(-1e6, 1e6))
+        .Field("repeat", &AnimatorDriver::repeat, Range::Between(0, 3600))
+        .Field("delay", &AnimatorDriver::delay, Range::Between(0, 3600));
     Assets::RegisterLoader(std::type_index(typeid(AnimatorController)), {".json"},
                            [](const std::string& file, std::string& error) -> Object* {
                                return AnimatorController::LoadFile(file, error);

@@ -99,7 +99,7 @@ struct RangeCheck {
     static constexpr bool supported = false;
 };
 template <class F>
-    requires std::is_arithmetic_v<F>
+    requires(std::is_arithmetic_v<F> && !std::is_same_v<F, bool>)
 struct RangeCheck<F> {
     static constexpr bool supported = true;
     static std::string Check(const F& v, const Json& written, const Range& r) {

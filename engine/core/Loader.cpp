@@ -572,12 +572,18 @@ GameObject* SceneLoader::LoadPrefab(const std::string& file, LoadError& error) {
     --prefabNesting;
     std::vector<LoadError> others;
     if (!r) r = RunFixups(b);
+    const bool onlyRanges = !r && !b.rangeProblems.empty();
     r = WithListed(b, std::move(r), others);
     if (r) {
-        b.Discard();
         error = {file, r->path, r->what};
         error.others = std::move(others);
-        return nullptr;
+        // A check goes on with a prefab whose only faults are values out of range: what the
+        // scenes put inside and around its instances is looked at too, and the prefab's own
+        // values are listed once, with the prefab's file.
+        if (!onlyRanges) {
+            b.Discard();
+            return nullptr;
+        }
     }
     World::Current().AssignScene(root, nullptr, true);
     return root;
@@ -671,7 +677,7 @@ std::vector<std::string> SceneLoader::CheckAll(const std::string& assetsDir) {
         LoadError perr;
         GameObject* prefab = LoadPrefab(file.string(), perr);
         if (prefab) w.DestroyNow(prefab);
-        else
+        if (!perr.what.empty())
             for (std::string& line : perr.Lines()) problems.push_back(std::move(line));
     }
 

@@ -49,6 +49,8 @@ public:
     static bool LoadSceneJson(const Json& doc, const std::string& fileLabel, std::vector<GameObject*>& roots,
                               LoadError& error);
     /// A prefab file (one object, as in a scene) as a template tree that never gets callbacks.
+    /// While CheckAll runs, a prefab whose only faults are out-of-range values comes back with
+    /// them in `error`.
     static GameObject* LoadPrefab(const std::string& file, LoadError& error);
     /// A detached deep copy: every registered field copied, references into the tree remapped.
     static GameObject* CloneTree(const GameObject* source);

@@ -28,6 +28,8 @@ struct FieldInfo {
     std::string name;
     /// The values a number field may hold, where it was declared with one.
     std::optional<Range> range;
+    /// Holds numbers (or vectors or lists of them): such a field is declared with its range.
+    bool numeric = false;
     /// Sets the field from data; returns "" or what is wrong ("expected a number").
     std::function<std::string(Object&, const Json&, LoadContext&)> load;
     /// Copies the field for Instantiate, pointing references inside the copied tree into the copy.
@@ -158,6 +160,7 @@ TypeBuilder<T>& TypeBuilder<T>::Field(const std::string& name, F C::*member) {
     static_assert(std::is_base_of_v<C, T>);
     auto field = std::make_unique<FieldInfo>();
     field->name = name;
+    field->numeric = detail::RangeCheck<F>::supported;
     if constexpr (std::is_base_of_v<Object, T>) {
         field->load = [member](Object& o, const Json& v, LoadContext& ctx) {
             return FieldCodec<F>::Load(static_cast<T&>(o).*member, v, ctx);

@@ -242,11 +242,11 @@ std::string PhysicsWorld::LoadSettings(const std::string& jsonText) {
     std::array<std::string, 32> names;
     Vector3 g = gravity_;
     auto layerNumber = [](const Json& v, int& out) {
-        if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < 32) {
-            out = v.get<int>();
-            return true;
-        }
-        return false;
+        if (!v.is_number_integer()) return false;
+        // Read wide: as an int, a huge number would wrap into 0..31.
+        const bool layer = v.is_number_unsigned() ? v.get<uint64_t>() < 32 : v.get<int64_t>() >= 0 && v.get<int64_t>() < 32;
+        if (layer) out = v.get<int>();
+        return layer;
     };
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         const Json& v = it.value();
@@ -254,6 +254,10 @@ std::string PhysicsWorld::LoadSettings(const std::string& jsonText) {
             if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
                 return "/gravity: expected [x, y, z]";
             g = Vector3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+            // Bullet integrates whatever it is given, and beyond a float's range the pull is
+            // infinite: every falling body would leave the world in its first step.
+            constexpr Range kGravity = Range::Between(-1000, 1000);
+            if (std::string e = detail::RangeCheck<Vector3>::Check(g, v, kGravity); !e.empty()) return "/gravity: " + e;
         } else if (it.key() == "layers") {
             if (!v.is_object()) return "/layers: expected an object of layer names";
             for (auto l = v.begin(); l != v.end(); ++l) {

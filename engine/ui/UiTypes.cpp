@@ -21,17 +21,17 @@ void RegisterUiTypes() {
     RenderSystem::SetOverlayBuilder(BuildOverlay);
 
     Types::Add<RectTransform>("RectTransform")
-        .Field("anchorMin", &RectTransform::anchorMin)
-        .Field("anchorMax", &RectTransform::anchorMax)
-        .Field("pivot", &RectTransform::pivot)
-        .Field("sizeDelta", &RectTransform::sizeDelta)
-        .Field("anchoredPosition", &RectTransform::anchoredPosition_);
+        .Field("anchorMin", &RectTransform::anchorMin, Range::Between(0, 1))
+        .Field("anchorMax", &RectTransform::anchorMax, Range::Between(0, 1))
+        .Field("pivot", &RectTransform::pivot, Range::Between(-10, 10))
+        .Field("sizeDelta", &RectTransform::sizeDelta, Range::Between(-1e5, 1e5))
+        .Field("anchoredPosition", &RectTransform::anchoredPosition_, Range::Between(-1e5, 1e5));
     Types::Add<Canvas>("Canvas")
-        .Field("referenceResolution", &Canvas::referenceResolution)
-        .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
-        .Field("sortingOrder", &Canvas::sortingOrder);
+        .Field("referenceResolution", &Canvas::referenceResolution, Range::Between(1, 1e5))
+        .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight, Range::Between(0, 1))
+        .Field("sortingOrder", &Canvas::sortingOrder, Range::Between(-32768, 32767));
     Types::Add<CanvasGroup>("CanvasGroup")
-        .Field("alpha", &CanvasGroup::alpha)
+        .Field("alpha", &CanvasGroup::alpha, Range::Between(0, 1))
         .Field("interactable", &CanvasGroup::interactable)
         .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
 
@@ -50,16 +50,16 @@ void RegisterUiTypes() {
     Types::Add<Text>("Text")
         .Base<Graphic>()
         .Field("text", &Text::text_)
-        .Field("fontSize", &Text::fontSize)
+        .Field("fontSize", &Text::fontSize, Range::Between(1, 1000))
         .Field("fontStyle", &Text::fontStyle)
         .Field("alignment", &Text::alignment)
-        .Field("lineSpacing", &Text::lineSpacing)
+        .Field("lineSpacing", &Text::lineSpacing, Range::Between(0, 100))
         .Field("outline", &Text::outline)
         .Field("outlineColor", &Text::outlineColor)
-        .Field("outlineWidth", &Text::outlineWidth)
+        .Field("outlineWidth", &Text::outlineWidth, Range::Between(0, 100))
         .Field("shadow", &Text::shadow)
         .Field("shadowColor", &Text::shadowColor)
-        .Field("shadowOffset", &Text::shadowOffset);
+        .Field("shadowOffset", &Text::shadowOffset, Range::Between(-1000, 1000));
 
     Types::Add<ColorOnPress>("ColorOnPress")
         .Field("normalColor", &ColorOnPress::normalColor)

@@ -147,10 +147,10 @@ void RegisterEnemyVariantTypes() {
     Types::Add<AttractingEnemy>("AttractingEnemy")
         .Base<Enemy>()
         .Field("_attractTimeScale", &AttractingEnemy::_attractTimeScale, Range::Between(0, 10))
-        .Field("_distanceToStartAttack", &AttractingEnemy::_distanceToStartAttack)
-        .Field("_distanceToStartSlowMotion", &AttractingEnemy::_distanceToStartSlowMotion)
-        .Field("_distanceToGetHit", &AttractingEnemy::_distanceToGetHit)
-        .Field("_attractAnimationKillDelay", &AttractingEnemy::_attractAnimationKillDelay);
+        .Field("_distanceToStartAttack", &AttractingEnemy::_distanceToStartAttack, Range::Between(0, 1e4))
+        .Field("_distanceToStartSlowMotion", &AttractingEnemy::_distanceToStartSlowMotion, Range::Between(0, 1e4))
+        .Field("_distanceToGetHit", &AttractingEnemy::_distanceToGetHit, Range::Between(0, 1e4))
+        .Field("_attractAnimationKillDelay", &AttractingEnemy::_attractAnimationKillDelay, Range::Between(0, 3600));
     Types::Add<EnemyPoint>("EnemyPoint")
         .Base<Enemy>()
         .Field("_boneToKill", &EnemyPoint::_boneToKill)

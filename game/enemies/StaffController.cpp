@@ -166,7 +166,7 @@ void RegisterEnemyPropTypes() {
         .Field("_IsChangeToHit", &Face::_IsChangeToHit)
         .Field("_IsChangeToKill", &Face::_IsChangeToKill)
         .Field("_meshRender", &Face::_meshRender)
-        .Field("_faceNum", &Face::_faceNum)
+        .Field("_faceNum", &Face::_faceNum, Range::Between(0, 255))
         .Field("_aliveFace", &Face::_aliveFace)
         .Field("_dieFace", &Face::_dieFace)
         .Field("_hitFace", &Face::_hitFace);
@@ -175,9 +175,9 @@ void RegisterEnemyPropTypes() {
         .Field("_customMaterial", &StaffController::_customMaterial)
         .Field("_weapons", &StaffController::_weapons)
         .Field("_cap", &StaffController::_cap)
-        .Field("_topWearNum", &StaffController::_topWearNum)
-        .Field("_botWear2Num", &StaffController::_botWear2Num)
-        .Field("_botWearNum", &StaffController::_botWearNum)
+        .Field("_topWearNum", &StaffController::_topWearNum, Range::Between(0, 255))
+        .Field("_botWear2Num", &StaffController::_botWear2Num, Range::Between(0, 255))
+        .Field("_botWearNum", &StaffController::_botWearNum, Range::Between(0, 255))
         .Field("_randomizeWear", &StaffController::_randomizeWear)
         .Field("_enemy", &StaffController::_enemy);
     Types::Add<Staff>("Staff")
@@ -186,7 +186,8 @@ void RegisterEnemyPropTypes() {
         .Field("_rigidBody", &Staff::_rigidBody)
         .Field("_boxCollider", &Staff::_boxCollider)
         .Field("_activated", &Staff::_activated);
-    Types::Add<ChracterPusher>("ChracterPusher").Field("_pushForce", &ChracterPusher::_pushForce);
+    Types::Add<ChracterPusher>("ChracterPusher")
+        .Field("_pushForce", &ChracterPusher::_pushForce, Range::Between(0, 1000));
 }
 
 }  // namespace game

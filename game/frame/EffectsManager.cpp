@@ -63,7 +63,7 @@ void RegisterEffectTypes() {
         .Field("_bounceEffectPool", &EffectsManager::_bounceEffectPool)
         .Field("_shootsEffectPool", &EffectsManager::_shootsEffectPool);
     Types::Add<BounceEffect>("BounceEffect")
-        .Field("_returnToPoolTime", &BounceEffect::_returnToPoolTime)
+        .Field("_returnToPoolTime", &BounceEffect::_returnToPoolTime, Range::Between(0, 3600))
         .Field("_particleSystem", &BounceEffect::_particleSystem)
         .Field("_pool", &BounceEffect::_pool)
         .Field("_inPool", &BounceEffect::_inPool);

@@ -12,7 +12,7 @@ namespace game {
 
 void RegisterFrameTypes() {
     Types::Add<LevelManager>("LevelManager")
-        .Field("_level", &LevelManager::_level)
+        .Field("_level", &LevelManager::_level, Range::Between(-1, 2147483647))
         .Method("LoadLevel", &LevelManager::LoadLevel)
         .Method("SaveProgress", &LevelManager::SaveProgress);
     Types::Add<CurrentLevel>("CurrentLevel")
@@ -23,7 +23,7 @@ void RegisterFrameTypes() {
         .Field("_aimTimeScale", &PlayerSettings::_aimTimeScale, Range::Between(0, 10))
         .Field("_timeToSlowTimeScale", &PlayerSettings::_timeToSlowTimeScale, Range::Between(0, 60))
         .Field("_timeToShoot", &PlayerSettings::_timeToShoot, Range::Between(0, 3600))
-        .Field("_wayDelta", &PlayerSettings::_wayDelta)
+        .Field("_wayDelta", &PlayerSettings::_wayDelta, Range::Between(0, 1000))
         .Field("_defaultTimeScale", &PlayerSettings::_defaultTimeScale, Range::Between(0, 10))
         .Field("_flyTimeScale", &PlayerSettings::_flyTimeScale, Range::Between(0, 10))
         .Field("_maxFPS", &PlayerSettings::_maxFPS, Range::Between(-1, 1000));

@@ -86,14 +86,14 @@ void RegisterGrappleTypes() {
         .Method("SetTutorial", &Grapple::SetTutorial);
     Types::Add<Hook>("Hook")
         .Field("_speed", &Hook::_speed, Range::Between(0, 10000))
-        .Field("_shootDelay", &Hook::_shootDelay)
-        .Field("_returnHookDelay", &Hook::_returnHookDelay)
+        .Field("_shootDelay", &Hook::_shootDelay, Range::Between(0, 3600))
+        .Field("_returnHookDelay", &Hook::_returnHookDelay, Range::Between(0, 3600))
         .Field("_openHook", &Hook::_openHook)
         .Field("_lockedHook", &Hook::_lockedHook)
         .Field("_startTransform", &Hook::_startTransform)
         .Field("_shootTransform", &Hook::_shootTransform)
-        .Field("_currentSpeed", &Hook::_currentSpeed)
-        .Field("_timeNextShoot", &Hook::_timeNextShoot)
+        .Field("_currentSpeed", &Hook::_currentSpeed, Range::Between(0, 10000))
+        .Field("_timeNextShoot", &Hook::_timeNextShoot, Range::Between(0, 1e9))
         .Field("_shoot", &Hook::_shoot)
         .Field("_assigned", &Hook::_assigned)
         .Field("_returning", &Hook::_returning)
@@ -106,10 +106,10 @@ void RegisterGrappleTypes() {
         .Field("_endTransfrom", &Rope::_endTransfrom)
         .Field("_lineRenderer", &Rope::_lineRenderer)
         .Field("_hook", &Rope::_hook)
-        .Field("_segmentMultiplier", &Rope::_segmentMultiplier)
-        .Field("_segmentDivider", &Rope::_segmentDivider)
-        .Field("_smoothDivider", &Rope::_smoothDivider)
-        .Field("_correctionSpeed", &Rope::_correctionSpeed)
+        .Field("_segmentMultiplier", &Rope::_segmentMultiplier, Range::Between(-100, 100))
+        .Field("_segmentDivider", &Rope::_segmentDivider, Range::Above(0, 1e4))
+        .Field("_smoothDivider", &Rope::_smoothDivider, Range::Between(0.05, 1000))
+        .Field("_correctionSpeed", &Rope::_correctionSpeed, Range::Between(0, 1000))
         .Field("_elementsPool", &Rope::_elementsPool)
         .Field("_move", &Rope::_move)
         .Field("_ropePoints", &Rope::_ropePoints);
@@ -117,10 +117,10 @@ void RegisterGrappleTypes() {
         .Field("_end", &RopePoint::_end)
         .Field("_ropePool", &RopePoint::_ropePool)
         .Field("_startTransform", &RopePoint::_startTransform)
-        .Field("_targetPosition", &RopePoint::_targetPosition)
-        .Field("_startTime", &RopePoint::_startTime)
-        .Field("_lifeTime", &RopePoint::_lifeTime)
-        .Field("_correctionSpeed", &RopePoint::_correctionSpeed);
+        .Field("_targetPosition", &RopePoint::_targetPosition, Range::Between(-1e6, 1e6))
+        .Field("_startTime", &RopePoint::_startTime, Range::Between(0, 1e9))
+        .Field("_lifeTime", &RopePoint::_lifeTime, Range::Between(0, 3600))
+        .Field("_correctionSpeed", &RopePoint::_correctionSpeed, Range::Between(0, 1000));
 }
 
 }  // namespace game

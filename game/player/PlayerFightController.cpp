@@ -138,16 +138,16 @@ ShootAction ShootSystem::ShootGapple(Grapple* grapple, float shootDistance, Laye
 
 void RegisterFightControlTypes() {
     Types::Add<PlayerFightController>("PlayerFightController")
-        .Field("_startFightDelay", &PlayerFightController::_startFightDelay)
-        .Field("_shootDistance", &PlayerFightController::_shootDistance)
+        .Field("_startFightDelay", &PlayerFightController::_startFightDelay, Range::Between(0, 3600))
+        .Field("_shootDistance", &PlayerFightController::_shootDistance, Range::Between(0, 1e4))
         .Field("_hand", &PlayerFightController::_hand)
         .Field("_grapple", &PlayerFightController::_grapple)
         .Field("_ignoreRaycast", &PlayerFightController::_ignoreRaycast)
-        .Field("_shootDelay", &PlayerFightController::_shootDelay)
+        .Field("_shootDelay", &PlayerFightController::_shootDelay, Range::Between(0, 3600))
         .Field("_InFight", &PlayerFightController::_InFight)
         .Field("_fasterHit", &PlayerFightController::_fasterHit)
         .Field("_tapEvent", &PlayerFightController::_tapEvent)
-        .Field("_timeNextShoot", &PlayerFightController::_timeNextShoot)
+        .Field("_timeNextShoot", &PlayerFightController::_timeNextShoot, Range::Between(0, 1e9))
         .Field("_shootSystem", &PlayerFightController::_shootSystem)
         .Method("Shoot", &PlayerFightController::Shoot);
     Types::Add<ShootSystem>("ShootSystem");

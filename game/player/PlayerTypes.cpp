@@ -28,10 +28,10 @@ void RegisterPlayerTypes() {
 
     Types::Add<PlayerMovment>("PlayerMovment")
         .Field("_currentWayPoint", &PlayerMovment::_currentWayPoint)
-        .Field("_jumpForce", &PlayerMovment::_jumpForce)
-        .Field("_velocity", &PlayerMovment::_velocity)
-        .Field("_speedForce", &PlayerMovment::_speedForce)
-        .Field("_distanceToStartJump", &PlayerMovment::_distanceToStartJump)
+        .Field("_jumpForce", &PlayerMovment::_jumpForce, Range::Between(0, 1000))
+        .Field("_velocity", &PlayerMovment::_velocity, Range::Between(0, 1000))
+        .Field("_speedForce", &PlayerMovment::_speedForce, Range::Between(0, 1000))
+        .Field("_distanceToStartJump", &PlayerMovment::_distanceToStartJump, Range::Between(0, 1e4))
         .Field("_lerpSpeed", &PlayerMovment::_lerpSpeed, Range::Between(0, 1000))
         .Field("_walkSpeed", &PlayerMovment::_walkSpeed, Range::Between(0, 1000))
         .Field("_flySpeed", &PlayerMovment::_flySpeed, Range::Between(0, 1000))
@@ -39,7 +39,7 @@ void RegisterPlayerTypes() {
         .Field("_attractSpeedDivider", &PlayerMovment::_attractSpeedDivider, Range::Above(0, 1000))
         .Field("_playerAim", &PlayerMovment::_playerAim)
         .Field("_jumpController", &PlayerMovment::_jumpController)
-        .Field("_currentAttractSpeed", &PlayerMovment::_currentAttractSpeed)
+        .Field("_currentAttractSpeed", &PlayerMovment::_currentAttractSpeed, Range::Between(0, 1e6))
         .Field("_fly", &PlayerMovment::_fly)
         .Field("_move", &PlayerMovment::_move)
         .Field("_jumpNextPoint", &PlayerMovment::_jumpNextPoint)
@@ -53,7 +53,7 @@ void RegisterPlayerTypes() {
         .Field("_rotationController", &PlayerAim::_rotationController)
         .Field("_currentWaypoint", &PlayerAim::_currentWaypoint)
         .Field("_nextWaypoint", &PlayerAim::_nextWaypoint)
-        .Field("_aimPoint", &PlayerAim::_aimPoint)
+        .Field("_aimPoint", &PlayerAim::_aimPoint, Range::Between(-1e6, 1e6))
         .Field("_aim", &PlayerAim::_aim);
     Types::Add<RotationController>("RotationController");
 

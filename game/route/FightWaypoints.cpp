@@ -150,9 +150,9 @@ void RegisterFightWaypointTypes() {
     Types::Add<FightPoint>("FightPoint")
         .Base<Waypoint>()
         .Field("_enemies", &FightPoint::_enemies)
-        .Field("_endPointDelay", &FightPoint::_endPointDelay)
+        .Field("_endPointDelay", &FightPoint::_endPointDelay, Range::Between(0, 3600))
         .Field("_weaponOnPoint", &FightPoint::_weaponOnPoint)
-        .Field("_bulletsCount", &FightPoint::_bulletsCount)
+        .Field("_bulletsCount", &FightPoint::_bulletsCount, Range::Between(0, 1000))
         .Field("_weaponTransform", &FightPoint::_weaponTransform)
         .Field("_weapon", &FightPoint::_weapon)
         .Field("_ended", &FightPoint::_ended);

@@ -26,7 +26,7 @@ void RegisterRouteTypes() {
 
     Types::Add<ShootBacklight>("ShootBacklight")
         .Field("_blinkImage", &ShootBacklight::_blinkImage)
-        .Field("_minScale", &ShootBacklight::_minScale)
+        .Field("_minScale", &ShootBacklight::_minScale, Range::Between(0, 1))
         .Method("Activate", &ShootBacklight::Activate)
         .Method("Deactivate", &ShootBacklight::Deactivate);
 

@@ -30,15 +30,15 @@ void RegisterAmbientPropTypes() {
         .Field("_startElementPrefab", &ScalingObject::_startElementPrefab)
         .Field("_middlElementPrefab", &ScalingObject::_middlElementPrefab)
         .Field("_endElementPrefab", &ScalingObject::_endElementPrefab)
-        .Field("_elementCount", &ScalingObject::_elementCount)
+        .Field("_elementCount", &ScalingObject::_elementCount, Range::Between(0, 10000))
         .Field("_elements", &ScalingObject::_elements)
-        .Field("_currentElementsCount", &ScalingObject::_currentElementsCount);
+        .Field("_currentElementsCount", &ScalingObject::_currentElementsCount, Range::Between(0, 10000));
     Types::Add<BezierTest>("BezierTest")
         .Field("_p0", &BezierTest::_p0)
         .Field("_p1", &BezierTest::_p1)
         .Field("_p2", &BezierTest::_p2)
         .Field("_p3", &BezierTest::_p3)
-        .Field("_t", &BezierTest::_t);
+        .Field("_t", &BezierTest::_t, Range::Between(0, 1));
 }
 
 }  // namespace game

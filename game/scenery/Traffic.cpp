@@ -82,20 +82,20 @@ void RegisterTrafficTypes() {
     Types::Add<Car>("Car")
         .Field("_meshRenderer", &Car::_meshRenderer)
         .Field("_materials", &Car::_materials)
-        .Field("_startPosition", &Car::_startPosition)
-        .Field("_endPosition", &Car::_endPosition);
+        .Field("_startPosition", &Car::_startPosition, Range::Between(-1e6, 1e6))
+        .Field("_endPosition", &Car::_endPosition, Range::Between(-1e6, 1e6));
     Types::Add<CarSpawner>("CarSpawner")
         .Field("_startTransorm", &CarSpawner::_startTransorm)
         .Field("_endTransform", &CarSpawner::_endTransform)
         .Field("_carPrefabs", &CarSpawner::_carPrefabs)
-        .Field("_leftX", &CarSpawner::_leftX)
-        .Field("_rightX", &CarSpawner::_rightX)
-        .Field("_rarity", &CarSpawner::_rarity)
-        .Field("_startLeft", &CarSpawner::_startLeft)
-        .Field("_startRight", &CarSpawner::_startRight)
-        .Field("_endLeft", &CarSpawner::_endLeft)
-        .Field("_endRight", &CarSpawner::_endRight)
-        .Field("_distance", &CarSpawner::_distance);
+        .Field("_leftX", &CarSpawner::_leftX, Range::Between(-1000, 1000))
+        .Field("_rightX", &CarSpawner::_rightX, Range::Between(-1000, 1000))
+        .Field("_rarity", &CarSpawner::_rarity, Range::Between(0, 100))
+        .Field("_startLeft", &CarSpawner::_startLeft, Range::Between(-1e6, 1e6))
+        .Field("_startRight", &CarSpawner::_startRight, Range::Between(-1e6, 1e6))
+        .Field("_endLeft", &CarSpawner::_endLeft, Range::Between(-1e6, 1e6))
+        .Field("_endRight", &CarSpawner::_endRight, Range::Between(-1e6, 1e6))
+        .Field("_distance", &CarSpawner::_distance, Range::Between(0, 1e6));
 }
 
 }  // namespace game

@@ -14,7 +14,7 @@ void RegisterUiGameTypes() {
         .Method("Hide", &InterfaceAnimator::Hide);
     Types::Add<CustomButton>("CustomButton")
         .Field("_clickedSprite", &CustomButton::_clickedSprite)
-        .Field("_pressingDepth", &CustomButton::_pressingDepth)
+        .Field("_pressingDepth", &CustomButton::_pressingDepth, Range::Between(-1000, 1000))
         .Field("_actions", &CustomButton::_actions)
         .Field("_text", &CustomButton::_text);
     Types::Add<DarkPanel>("DarkPanel").Method("SetForward", &DarkPanel::SetForward);
@@ -29,7 +29,9 @@ void RegisterUiGameTypes() {
         .Field("_winActions", &Interface::_winActions)
         .Field("_startActions", &Interface::_startActions);
     Types::Add<Pointer>("Pointer").Method("SetRandomPosition", &Pointer::SetRandomPosition);
-    Types::Add<Tutorial>("Tutorial").Field("_pointer", &Tutorial::_pointer).Field("_tapDelay", &Tutorial::_tapDelay);
+    Types::Add<Tutorial>("Tutorial")
+        .Field("_pointer", &Tutorial::_pointer)
+        .Field("_tapDelay", &Tutorial::_tapDelay, Range::Between(0, 3600));
     Types::Add<ShootTutorial>("ShootTutorial").Base<Tutorial>().Field("_textTutorial", &ShootTutorial::_textTutorial);
 }
 

@@ -71,7 +71,7 @@ int LevelKills() {
 }
 
 void RegisterWinPanelTypes() {
-    Types::Add<KillCounter>("KillCounter").Field("_killsCount", &KillCounter::_killsCount);
+    Types::Add<KillCounter>("KillCounter").Field("_killsCount", &KillCounter::_killsCount, Range::Between(0, 1000000));
     Types::Add<WinPanel>("WinPanel").Field("_textCount", &WinPanel::_textCount);
 }
 

@@ -187,23 +187,23 @@ void RegisterHitObjectTypes() {
     Types::Add<HitObject>("HitObject")
         .Field("_destructed", &HitObject::_destructed)
         .Field("_hitTransform", &HitObject::_hitTransform)
-        .Field("_scaleDivider", &HitObject::_scaleDivider)
-        .Field("_throwYBias", &HitObject::_throwYBias)
+        .Field("_scaleDivider", &HitObject::_scaleDivider, Range::Above(0, 1000))
+        .Field("_throwYBias", &HitObject::_throwYBias, Range::Between(-100, 100))
         .Field("_isConnectable", &HitObject::_isConnectable)
-        .Field("damage", &HitObject::damage)
+        .Field("damage", &HitObject::damage, Range::Between(0, 1000))
         .Field("_isDestructable", &HitObject::_isDestructable)
         .Field("_hited", &HitObject::_hited)
         .Field("_collider", &HitObject::_collider)
         .Field("_rigidbody", &HitObject::_rigidbody)
-        .Field("_startScale", &HitObject::_startScale)
+        .Field("_startScale", &HitObject::_startScale, Range::Above(0, 1e5))
         .Field("_isConnected", &HitObject::_isConnected)
         .Field("_isDroped", &HitObject::_isDroped)
         .Field("_isCalm", &HitObject::_isCalm)
         .Field("_isDestroyed", &HitObject::_isDestroyed);
     Types::Add<HitExplosion>("HitExplosion")
         .Base<HitObject>()
-        .Field("_exploseDistance", &HitExplosion::_exploseDistance)
-        .Field("_exploseForce", &HitExplosion::_exploseForce);
+        .Field("_exploseDistance", &HitExplosion::_exploseDistance, Range::Between(0, 1000))
+        .Field("_exploseForce", &HitExplosion::_exploseForce, Range::Between(0, 1e4));
 }
 
 }  // namespace game

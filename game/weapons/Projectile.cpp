@@ -169,17 +169,17 @@ Routine KnifeProjectile::CorDestroy(float delay) {
 void RegisterProjectileTypes() {
     Types::Add<Projectile>("Projectile")
         .Field("_pool", &Projectile::_pool)
-        .Field("_shootDiraction", &Projectile::_shootDiraction)
-        .Field("_moveSpeed", &Projectile::_moveSpeed)
-        .Field("_startScale", &Projectile::_startScale)
+        .Field("_shootDiraction", &Projectile::_shootDiraction, Range::Between(-1, 1))
+        .Field("_moveSpeed", &Projectile::_moveSpeed, Range::Between(0, 10000))
+        .Field("_startScale", &Projectile::_startScale, Range::Above(0, 1e5))
         .Field("_rigidBody", &Projectile::_rigidBody)
         .Field("_hitAction", &Projectile::_hitAction)
-        .Field("_lifeTime", &Projectile::_lifeTime);
+        .Field("_lifeTime", &Projectile::_lifeTime, Range::Between(0, 3600));
     Types::Add<Bullet>("Bullet").Base<Projectile>();
     Types::Add<KnifeProjectile>("KnifeProjectile")
         .Base<Bullet>()
         .Field("_knifeMesh", &KnifeProjectile::_knifeMesh)
-        .Field("_hitRotation", &KnifeProjectile::_hitRotation)
+        .Field("_hitRotation", &KnifeProjectile::_hitRotation, Range::Between(-360, 360))
         .Field("_isHited", &KnifeProjectile::_isHited)
         .Field("_boxCollider", &KnifeProjectile::_boxCollider);
 }

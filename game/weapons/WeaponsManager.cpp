@@ -58,23 +58,23 @@ void RegisterWeaponTypes() {
     RegisterProjectileTypes();
     Types::Add<Weapon>("Weapon")
         .Field("_createSparks", &Weapon::_createSparks)
-        .Field("_moveSpeedToHand", &Weapon::_moveSpeedToHand)
-        .Field("_shootDelay", &Weapon::_shootDelay)
+        .Field("_moveSpeedToHand", &Weapon::_moveSpeedToHand, Range::Between(0, 1000))
+        .Field("_shootDelay", &Weapon::_shootDelay, Range::Between(0, 3600))
         .Field("_shootTransform", &Weapon::_shootTransform)
-        .Field("_scaleDivider", &Weapon::_scaleDivider)
+        .Field("_scaleDivider", &Weapon::_scaleDivider, Range::Above(0, 100))
         .Field("_projectileType", &Weapon::_projectileType)
         .Field("_projectilePool", &Weapon::_projectilePool)
         .Field("_animator", &Weapon::_animator)
         .Field("_boxCollider", &Weapon::_boxCollider)
         .Field("_rigidBody", &Weapon::_rigidBody)
         .Field("_inHand", &Weapon::_inHand)
-        .Field("_timeNextShoot", &Weapon::_timeNextShoot)
-        .Field("_bulletsCount", &Weapon::_bulletsCount)
+        .Field("_timeNextShoot", &Weapon::_timeNextShoot, Range::Between(0, 1e9))
+        .Field("_bulletsCount", &Weapon::_bulletsCount, Range::Between(0, 1000))
         .Field("_hand", &Weapon::_hand)
         .Method("Connect", &Weapon::Connect);
     Types::Add<Shotgun>("Shotgun")
         .Base<Weapon>()
-        .Field("_shootAngleMultiplier", &Shotgun::_shootAngleMultiplier)
+        .Field("_shootAngleMultiplier", &Shotgun::_shootAngleMultiplier, Range::Between(0, 10000))
         .Field("_isDropping", &Shotgun::_isDropping);
     Types::Add<Gun>("Gun").Base<Shotgun>().Field("_handMesh", &Gun::_handMesh);
     Types::Add<Knife>("Knife").Base<Gun>();

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "engine/app/RunState.h"
+#include "engine/core/Registry.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/TestWorld.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -112,6 +114,9 @@ TEST_F(BadData, WhatStopsARunIsFoundByTheCheckWithTheSameWords) {
          "physics.json: malformed JSON: parse error at line 3, column 1"},
         {"a physics.json of the wrong shape", [](const fs::path& a) { std::ofstream(a / "physics.json") << R"({"gravity": 1})"; },
          "physics.json: /gravity: expected [x, y, z]"},
+        {"an infinite gravity",  // -1e39 is beyond a float
+         [](const fs::path& a) { std::ofstream(a / "physics.json") << R"({"gravity": [0, -1e39, 0]})"; },
+         "physics.json: /gravity: item 1: -1e+39 is out of range -1000..1000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -161,6 +166,23 @@ TEST_F(BadData, TheCheckListsEveryOutOfRangeFieldOfABrokenCopyOfTheAssets) {
         {"Rigidbody", "mass", 0, "0"},
         {"BoxCollider", "size", {1, -1, 1}, "item 1: -1"},
         {"CliclReader", "_clickDelay", 1e9, "1000000000.0"},
+        {"CharacterJoint", "axis", {0, 5, 0}, "item 1: 5"},
+        {"AnimatorDriver", "repeat", -1, "-1"},
+        {"RectTransform", "anchorMin", {0, 5}, "item 1: 5"},
+        {"Text", "fontSize", 0, "0"},
+        {"CustomButton", "_pressingDepth", 1e6, "1000000.0"},
+        {"ShootTutorial", "_tapDelay", -1, "-1"},
+        {"Enemy", "_health", -3, "-3"},
+        {"StaffController", "_topWearNum", 100000, "100000"},
+        {"RagdollController", "_timeToDeactivateRagdoll", -1, "-1"},
+        {"Rope", "_smoothDivider", 0, "0"},  // every attempt would lay its point on the last one
+        {"FightPoint", "_bulletsCount", -1, "-1"},
+        {"Gun", "_bulletsCount", 100000, "100000"},
+        {"Bullet", "_moveSpeed", 1e9, "1000000000.0"},
+        {"HitObject", "_scaleDivider", 0, "0"},  // its scale in the hand would be infinite
+        {"HitExplosion", "_exploseDistance", -2, "-2"},
+        {"CarSpawner", "_rarity", 500, "500"},
+        {"BounceEffect", "_returnToPoolTime", -1, "-1"},
     };
     std::vector<fs::path> files;
     for (auto& e : fs::recursive_directory_iterator(assets))
@@ -194,6 +216,23 @@ TEST_F(BadData, TheCheckListsEveryOutOfRangeFieldOfABrokenCopyOfTheAssets) {
         EXPECT_TRUE(Says("out.txt", b.where + b.shown + " is out of range")) << b.where << "\n"
                                                                           << Read("out.txt").substr(0, 3000);
     }
+}
+
+TEST(FieldRanges, EveryNumberTheLoaderBindsIsDeclaredWithItsRange) {
+    // A number field registered without one would take 1e30 or -5 from a file unchecked.
+    testing_support::RegisterAllTypes();
+    std::vector<std::string> unbounded;
+    size_t numeric = 0;
+    for (const engine::TypeInfo* type : engine::Types::All())
+        for (const auto& field : type->fields) {
+            if (!field->numeric) continue;
+            ++numeric;
+            if (!field->range) unbounded.push_back(type->name + "." + field->name);
+        }
+    EXPECT_GT(numeric, 100u) << "the registry no longer tells which fields hold numbers";
+    std::string list;
+    for (const std::string& f : unbounded) list += "\n  " + f;
+    EXPECT_TRUE(unbounded.empty()) << unbounded.size() << " number fields without a range:" << list;
 }
 
 TEST(RunStateTest, TheResultAndTheLevelIdBelongToTheSameLevel) {

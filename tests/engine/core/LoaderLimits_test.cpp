@@ -189,7 +189,8 @@ TEST_F(LoaderLimits, TheCheckListsEveryOutOfRangeValueAndTheTransformsToo) {
     Write("scenes/build.json", R"({"scenes": ["Bad"]})");
     Write("scenes/Bad.json", R"({"objects": [
         {"transform": {"scale": [1, 0, 1]}, "components": [{"type": "LimitsRanged", "_startSize": -1, "_timeScale": 11}]},
-        {"transform": {"position": [0, 1e9, 0]}, "components": [{"type": "LimitsRanged", "_bursts": [{"count": -4}]}]}]})");
+        {"transform": {"position": [0, 1e9, 0]}, "components": [{"type": "LimitsRanged", "_bursts": [{"count": -4}]}]},
+        {"prefab": "prefabs/Bad", "children": [{"components": [{"type": "LimitsRanged", "_startSize": 5000}]}]}]})");
     Write("prefabs/Bad.json", R"({"name": "b", "components": [{"type": "LimitsRanged", "_size": [0, 0, 0]}]})");
     std::vector<std::string> problems = SceneLoader::CheckAll(dir.string());
     std::string bad = (dir / "scenes/Bad.json").string(), prefab = (dir / "prefabs/Bad.json").string();
@@ -199,6 +200,9 @@ TEST_F(LoaderLimits, TheCheckListsEveryOutOfRangeValueAndTheTransformsToo) {
         bad + ": /objects/0/components/0/_timeScale: 11 is out of range 0..10",
         bad + ": /objects/1/transform/position: item 1: 1000000000.0 is out of range -1000000..1000000",
         bad + ": /objects/1/components/0/_bursts/0/count: -4 is out of range 0..10000",
+        // Inside an instance of a prefab with a bad value of its own: once stood in for by an
+        // empty object, which hid it.
+        bad + ": /objects/2/children/0/components/0/_startSize: 5000 is out of range 0..1000",
         prefab + ": /components/0/_size: item 0: 0 is out of range above 0",
     };
     EXPECT_EQ(problems, expected);
