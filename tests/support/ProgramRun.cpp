@@ -12,9 +12,10 @@ namespace testing_support {
 
 namespace fs = std::filesystem;
 
-ProgramRun::ProgramRun() {
+ProgramRun::ProgramRun(const std::string& tag) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = info ? std::string(info->test_suite_name()) + "_" + info->name() : "run";
+    if (!tag.empty()) name += "_" + tag;
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     dir_ = fs::temp_directory_path() / ("tetherline_" + std::to_string(::getpid()) + "_" + name);

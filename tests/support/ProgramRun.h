@@ -10,8 +10,8 @@ namespace testing_support {
 
 class ProgramRun {
 public:
-    /// A fresh folder named after the running test.
-    ProgramRun();
+    /// A fresh folder named after the running test (and `tag`, for several runs side by side).
+    explicit ProgramRun(const std::string& tag = "");
     ~ProgramRun();
 
     /// Runs `tetherline --data-dir D --report R --log L [--taps T] <args>`; the taps file is written
