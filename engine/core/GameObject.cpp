@@ -1,6 +1,8 @@
 #include "engine/core/GameObject.h"
 
 #include <algorithm>
+#include <typeindex>
+#include <unordered_map>
 
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
@@ -8,12 +10,27 @@
 
 namespace engine {
 
+namespace detail {
+uint32_t ClassIndexOf(const std::type_info& type) {
+    // Objects of one class usually come in runs (a loaded scene's colliders, a pool's bullets).
+    static const std::type_info* last = nullptr;
+    static uint32_t lastIndex = 0;
+    if (last == &type) return lastIndex;
+    static std::unordered_map<std::type_index, uint32_t> numbers;
+    lastIndex = numbers.try_emplace(std::type_index(type), static_cast<uint32_t>(numbers.size() + 1)).first->second;
+    last = &type;
+    return lastIndex;
+}
+}  // namespace detail
+
 // --- GameObject ----------------------------------------------------------------------------
 
 GameObject::GameObject(std::string name) {
     name_ = std::move(name);
     transform_ = new Transform();
     transform_->gameObject_ = this;
+    static const uint32_t transformClass = detail::ClassIndexOf(typeid(Transform));
+    transform_->classIndex_ = transformClass;
     components_.emplace_back(transform_);
 }
 
@@ -52,6 +69,7 @@ void GameObject::SetActive(bool active) {
 
 void GameObject::Attach(Component* c) {
     c->gameObject_ = this;
+    c->classIndex_ = detail::ClassIndexOf(typeid(*c));
     components_.emplace_back(c);
     World::Current().ComponentAttached(c);
 }

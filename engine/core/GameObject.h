@@ -1,7 +1,10 @@
 #pragma once
 // Scene objects: a GameObject owns its Transform and components; a scene owns its root objects.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -21,6 +24,12 @@ struct ControllerColliderHit;    // engine/physics
 struct PointerEventData {        // engine/ui fills it
     Vector2 position;            // pixels, origin bottom-left
 };
+
+namespace detail {
+/// The component as a T, or null: by its class's number, not by a cast per look-up.
+template <class T>
+T* ComponentAs(Component* c);
+}  // namespace detail
 
 class GameObject final : public Object {
 public:
@@ -71,14 +80,14 @@ public:
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = detail::ComponentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
         return out;
     }
     /// First match on this object or below it: depth first, parent before children, siblings in
@@ -133,6 +142,9 @@ public:
     bool isActiveAndEnabled() const;
     /// The component's type name as registered with the data loader ("" when unregistered).
     const std::string& typeName() const;
+    /// A small number of its most derived C++ class, the same for every component of that class
+    /// (given when the first one is attached; 0 before it is attached).
+    uint32_t classIndex() const { return classIndex_; }
 
     template <class T>
     T* GetComponent() const {
@@ -183,6 +195,10 @@ public:
 
 protected:
     Component() = default;
+    /// When its object joins a scene (loaded or instantiated), active or not, before any Awake:
+    /// engine parts size their buffers here, so that an object woken later in play allocates
+    /// nothing then.
+    virtual void PrepareForScene() {}
 
 private:
     friend class GameObject;
@@ -194,6 +210,7 @@ private:
     bool started_ = false;
     bool destroyed_ = false;  // OnDestroy ran
     uint32_t updateIndex_ = 0;
+    uint32_t classIndex_ = 0;
 };
 
 class Transform final : public Component {
@@ -315,6 +332,44 @@ private:
 
 // --- template bodies -----------------------------------------------------------------------
 
+namespace detail {
+/// Classes numbered this far have their answers kept; components of any later class (a program
+/// with more component classes than this) are cast every time, which is slower but right.
+inline constexpr uint32_t kKeptClasses = 1024;
+/// The number of a component class; new classes get the next one.
+uint32_t ClassIndexOf(const std::type_info& type);
+
+/// Whether the components of one class are Ts, and where in them the T begins. The answer for a
+/// class depends on that class alone, so it is learned from the first component of it that a
+/// look-up of T meets and then read, never cast again.
+struct CastAnswer {
+    int32_t offset = 0;  // bytes from the Component to the T
+    bool known = false;
+    bool isA = false;
+};
+template <class T>
+struct CastAnswers {
+    static inline CastAnswer byClass[kKeptClasses];
+};
+
+template <class T>
+T* ComponentAs(Component* c) {
+    if constexpr (std::is_base_of_v<T, Component>) {
+        return c;  // Component and Object: every component is one
+    } else {
+        const uint32_t cls = c->classIndex();
+        if (cls == 0 || cls >= kKeptClasses) return dynamic_cast<T*>(c);
+        CastAnswer& a = CastAnswers<T>::byClass[cls];
+        if (a.known) return a.isA ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + a.offset) : nullptr;
+        T* t = dynamic_cast<T*>(c);
+        a.isA = t != nullptr;
+        a.offset = t ? static_cast<int32_t>(reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c)) : 0;
+        a.known = true;
+        return t;
+    }
+}
+}  // namespace detail
+
 template <class F>
 void GameObject::VisitDepthFirst(bool includeInactive, F&& f) const {
     if (!includeInactive && !activeSelf_) return;
@@ -342,7 +397,7 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
     if (!includeInactive && !activeInHierarchy()) return out;
     VisitDepthFirst(includeInactive, [&](const GameObject* go) {
         for (auto& c : go->components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
         return true;
     });
     return out;

@@ -50,7 +50,7 @@ void UiSystem::Visit(Transform* node, const Vector2& parentSize, const Vector2& 
         hittable = hittable && group->blocksRaycasts;
     }
     for (auto& c : go->components())
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) drawn_.push_back({g, alpha, hittable});
+        if (auto* g = detail::ComponentAs<Graphic>(c.get()); g && g->enabled()) drawn_.push_back({g, alpha, hittable});
     for (Transform* child : node->children()) Visit(child, size, pivot, alpha, hittable);
 }
 
@@ -82,7 +82,7 @@ void UiSystem::Collect(int width, int height) {
             hittable = group->blocksRaycasts;
         }
         for (auto& c : go->components())
-            if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) drawn_.push_back({g, alpha, hittable});
+            if (auto* g = detail::ComponentAs<Graphic>(c.get()); g && g->enabled()) drawn_.push_back({g, alpha, hittable});
         for (Transform* child : t->children()) Visit(child, size, pivot, alpha, hittable);
     }
 }
