@@ -64,6 +64,21 @@ void Animator::Awake() {
     }
 }
 
+void Animator::PrepareForScene() {
+    // Binding happens at Awake, which for a panel shown at the end of a level is mid-play.
+    if (!registered_) World::Current().System<AnimationSystem>().Expect();
+    const AnimatorController* c = controller_.get();
+    if (!c) return;
+    const size_t n = c->bindings.size();
+    nodes_.reserve(n);
+    pose_.reserve(n);
+    layerPose_.reserve(n);
+    fromPose_.reserve(n);
+    params_.reserve(c->parameters.size());
+    consumed_.reserve(c->parameters.size());
+    layers_.reserve(c->layers.size());
+}
+
 void Animator::Bind(bool keepBindPose) {
     AnimatorController* c = controller_.get();
     bound_ = c;
@@ -356,7 +371,15 @@ void Animator::WritePose() {
 
 // --- the system ----------------------------------------------------------------------------
 
-void AnimationSystem::Add(Animator* animator) { animators_.emplace_back(animator); }
+void AnimationSystem::Add(Animator* animator) {
+    if (waiting_ > 0) --waiting_;
+    animators_.emplace_back(animator);
+}
+
+void AnimationSystem::Expect() {
+    ++waiting_;
+    if (animators_.capacity() < animators_.size() + waiting_) animators_.reserve(2 * (animators_.size() + waiting_));
+}
 
 void AnimationSystem::Animate(float dt) {
     size_t keep = 0;

@@ -24,6 +24,9 @@ public:
     /// Every line written since the last Clear (kept for tests; bounded to the newest 10,000).
     static const std::vector<LogLine>& Lines();
     static void Clear();
+    /// Makes room now for the lines to come (a scene load calls it), so that writing lines of up
+    /// to 160 characters in play allocates nothing.
+    static void Prepare();
     /// Number of kept lines of `level` that contain `fragment`.
     static int Count(LogLevel level, std::string_view fragment = {});
     static int Errors(std::string_view fragment = {}) { return Count(LogLevel::Error, fragment); }

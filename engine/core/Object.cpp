@@ -30,6 +30,9 @@ Object::Object() {
     SlotTable& t = Table();
     if (t.free.empty()) {
         t.slots.push_back(Slot{});
+        // Every slot can be freed at once: the free list grows with the table, never when an
+        // object goes.
+        if (t.free.capacity() < t.slots.capacity()) t.free.reserve(t.slots.capacity());
         slot_ = static_cast<uint32_t>(t.slots.size() - 1);
         detail::gSlots = t.slots.data();
         detail::gSlotCount = static_cast<uint32_t>(t.slots.size());

@@ -26,19 +26,22 @@ namespace {
 constexpr std::size_t kFrameClass = 64;
 constexpr std::size_t kFrameClasses = 64;
 
-// Frames up to this many size classes (1 KiB) are made ahead, this many of each, so that the
-// routines a level starts do not allocate when they first run; more are made as needed.
-constexpr std::size_t kPreparedClasses = 16;
-constexpr std::size_t kPreparedFrames = 16;
+// Frames of every size class are made ahead, so that the routines a level starts do not allocate
+// when they first run: this many of each class up to 1 KiB, where nearly all routines fall, and
+// a few of each larger one (a routine with many locals held across its waits); more are made as
+// needed.
+constexpr std::size_t kSmallClasses = 16;
+constexpr std::size_t kPreparedSmall = 32;
+constexpr std::size_t kPreparedLarge = 4;
 
 // The recycled frames go back to the heap when the program ends.
 struct FramePools {
     std::vector<void*> pools[kFrameClasses];
     FramePools() {
         for (std::size_t cls = 1; cls < kFrameClasses; ++cls) {
-            pools[cls].reserve(4 * kPreparedFrames);
-            if (cls > kPreparedClasses) continue;
-            for (std::size_t i = 0; i < kPreparedFrames; ++i) pools[cls].push_back(::operator new(cls * kFrameClass));
+            const std::size_t prepared = cls <= kSmallClasses ? kPreparedSmall : kPreparedLarge;
+            pools[cls].reserve(4 * prepared);
+            for (std::size_t i = 0; i < prepared; ++i) pools[cls].push_back(::operator new(cls * kFrameClass));
         }
     }
     ~FramePools() {

@@ -24,7 +24,7 @@ struct RoutineRecord {
 struct World::Scheduler {
     // Records and wait lists for this many routines at once are made with the world, so that a
     // level's routines come and go without allocating; more grow the pool.
-    static constexpr uint32_t kPrepared = 512;
+    static constexpr uint32_t kPrepared = 1024;
     Scheduler() {
         records.reserve(kPrepared);
         free.reserve(kPrepared);

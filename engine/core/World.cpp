@@ -114,6 +114,8 @@ void World::RemoveRoot(GameObject* go) {
 void World::AssignScene(GameObject* go, SceneData* scene, bool isTemplate) {
     go->scene_ = scene;
     go->template_ = isTemplate;
+    if (scene && !isTemplate)
+        for (size_t i = 1; i < go->components_.size(); ++i) go->components_[i]->PrepareForScene();
     for (Transform* c : go->transform()->children()) AssignScene(c->gameObject(), scene, isTemplate);
 }
 
@@ -394,6 +396,7 @@ void World::RequestLoad(const std::string& nameOrPath, int buildIndex) {
 
 bool World::LoadSceneNow(const std::string& nameOrPath, int buildIndex) {
     namespace fs = std::filesystem;
+    Log::Prepare();  // the level's own lines are written in play
     bool isFile = nameOrPath.find('/') != std::string::npos || nameOrPath.ends_with(".json");
     std::string file = isFile ? nameOrPath : Assets::FileFor("scenes/" + nameOrPath + ".json");
     std::string name = fs::path(isFile ? nameOrPath : nameOrPath + ".json").stem().string();

@@ -13,6 +13,8 @@ void RegisterRenderTypes();
 
 class LineRenderer : public Component {
 public:
+    /// Room for a rope's worth of points is made with the line, not while it pays out.
+    LineRenderer() { positions_.reserve(kReservedPoints); }
     int positionCount() const { return static_cast<int>(positions_.size()); }
     /// Grows with copies of the last point (or zeros), or drops points from the end.
     void positionCount(int n);

@@ -7,6 +7,14 @@
 #include "engine/render/StaticBatch.h"
 
 namespace engine {
+namespace {
+// Scratch lists of sharedMaterial and Assign (neither runs inside the other's work), kept for
+// their capacity: swapping a renderer's materials back and forth (a caught enemy's highlight)
+// allocates nothing once they have grown.
+std::vector<Material*> gCurrent, gOwn;
+std::vector<Ref<Material>> gSlots;
+std::vector<std::unique_ptr<Material>> gInstances;
+}  // namespace
 
 bool Renderer::hasOwnMaterials() const {
     for (const auto& i : instances_)
@@ -45,7 +53,8 @@ const std::vector<Material*>& Renderer::materials() {
 
 void Renderer::sharedMaterial(Material* m) {
     if (slots_.empty()) slots_.resize(1);
-    std::vector<Material*> current(slots_.size());
+    std::vector<Material*>& current = gCurrent;
+    current.resize(slots_.size());
     for (size_t i = 0; i < slots_.size(); ++i)
         current[i] = i < instances_.size() && instances_[i] ? instances_[i].get() : slots_[i].get();
     current[0] = m;
@@ -61,10 +70,14 @@ std::vector<Material*> Renderer::sharedMaterials() const {
 // `ms` may be instanceView_ itself (materials() given straight back): it is read in full before
 // anything of this renderer changes.
 void Renderer::Assign(const std::vector<Material*>& ms) {
-    std::vector<Material*> own(instances_.size());
+    std::vector<Material*>& own = gOwn;
+    own.resize(instances_.size());
     for (size_t j = 0; j < instances_.size(); ++j) own[j] = instances_[j].get();
-    std::vector<Ref<Material>> slots(ms.begin(), ms.end());
-    std::vector<std::unique_ptr<Material>> instances(ms.size());
+    std::vector<Ref<Material>>& slots = gSlots;
+    slots.assign(ms.begin(), ms.end());
+    std::vector<std::unique_ptr<Material>>& instances = gInstances;
+    instances.clear();
+    instances.resize(ms.size());
     // One of our copies keeps the asset it was made from. A copy given back to its own slot stays
     // there; given to another slot as well, that slot gets a copy of its own, so no two slots
     // ever share one instance.
@@ -81,8 +94,12 @@ void Renderer::Assign(const std::vector<Material*>& ms) {
         slots[i] = slots_[j];
         instances[i] = instances_[j] ? std::move(instances_[j]) : Material::InstanceOf(*ms[i]);
     }
-    slots_ = std::move(slots);
-    instances_ = std::move(instances);  // copies not given back die here
+    // Copied, not moved in, so that every renderer keeps its own lists' capacity.
+    slots_.assign(slots.begin(), slots.end());
+    instances_.clear();  // copies not given back die here
+    instances_.resize(instances.size());
+    for (size_t i = 0; i < instances.size(); ++i) instances_[i] = std::move(instances[i]);
+    instances.clear();
     instanceView_.clear();
     LeaveBatch();
 }

@@ -25,6 +25,10 @@ RopePoint* PointOn(const Ref<Transform>& node) { return node ? node->GetComponen
 // --- Rope ----------------------------------------------------------------------------------
 
 void Rope::Start() {
+    // A shot lays a point every few units: room for the longest rope is made now, not mid-flight.
+    constexpr size_t kReservedPoints = 256;
+    _ropePoints.reserve(kReservedPoints);
+    _lineNodes.reserve(kReservedPoints + 1);
     _elementsPool = GetComponent<ElementsPool>();
     if (!_hook) return;
     _hook->HookAssigned.Subscribe(this, &Rope::OnHookAssigned);

@@ -38,6 +38,13 @@ void CustomButton::Awake() {
     _buttonImage = GetComponent<Image>();
 }
 
+void CustomButton::PrepareForScene() {
+    // Room for the result screen's actions, which SetButton copies in when a level ends (the
+    // button wakes with its panel then).
+    constexpr size_t kReservedActions = 8;
+    _actions.actions.reserve(kReservedActions);
+}
+
 void CustomButton::SetButton(const std::string& text, const ActionList& events) {
     _actions = events;
     if (_text) _text->text(text);

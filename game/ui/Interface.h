@@ -51,6 +51,9 @@ public:
     Ref<Sprite> _defaultSprite;
     Ref<RectTransform> _selfRTransform;
 
+protected:
+    void PrepareForScene() override;
+
 private:
     bool _ignorePress = false;
     bool _pressed = false;  // sunk by a press whose release has not come yet
