@@ -1,5 +1,6 @@
 #include "engine/render/RenderSystem.h"
 
+#include "engine/core/FrameProfile.h"
 #include "engine/core/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Gpu.h"
@@ -183,6 +184,7 @@ void RenderSystem::Render() {
 bool RenderSystem::DrawNow() {
     if (!Gpu::IsOpen()) return false;
     BuildFrame(frame_, Input::screenWidth(), Input::screenHeight());
+    FrameProfile::Scope timing(FrameProfile::Phase::Drawing);
     Gpu::DrawFrame(frame_);
     return true;
 }
