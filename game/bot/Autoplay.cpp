@@ -39,8 +39,6 @@ constexpr float kTapIntervalMargin = 0.1f;  // real seconds
 constexpr float kScreenMargin = 40;  // pixels
 // A line of sight this close to its end is the target's own surface, or the roof it stands on.
 constexpr float kSightSlack = 0.5f;  // world units
-// While no level is known, the scene is looked through this often, not every frame.
-constexpr float kLevelLookInterval = 0.1f;  // real seconds
 // Props further than this from the fight point are not the fight's.
 constexpr float kPropReach = 12;  // world units
 // A prop is worth taking only while the nearest enemy is further than this: taking it in and
@@ -532,10 +530,8 @@ void Autoplay::Update() {
     // A new level is a new level object, even when it draws the same scene as the last one
     // (levels past the last scene are drawn from the level scenes again); the old one is gone
     // by the time the new one has loaded.
+    // Looked for only in frames without a level (the start scene's, a level being replaced).
     if (!_level) {
-        const float now = Time::unscaledTime();
-        if (now - _lookedForLevel < kLevelLookInterval) return;
-        _lookedForLevel = now;
         CurrentLevel* level = FindObjectOfType<CurrentLevel>();
         if (!level) return;
         CacheLevel(level);

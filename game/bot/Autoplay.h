@@ -131,9 +131,8 @@ private:
     /// The fight's entry for a prop the hand holds; null for one that came from elsewhere.
     const Prop* PropOf(const HitObject* prop) const;
 
-    Ref<CurrentLevel> _level;       // the level the timers below belong to
-    float _lookedForLevel = -1e9f;  // real time of the last look for a level, while there is none
-    float _startSince = -1;         // real time the start panel was first seen, -1 when not shown
+    Ref<CurrentLevel> _level;  // the level the timers below belong to
+    float _startSince = -1;    // real time the start panel was first seen, -1 when not shown
     float _aimSince = -1;
     float _resultSince = -1;
     bool _aimTapped = false;  // one tap per aim
