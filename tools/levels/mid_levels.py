@@ -81,7 +81,7 @@ def level19():
     # a red barrel, which, hooked and thrown, takes the group out.
     return mid_level("Level19", [
         ("walk", 8),
-        (brawl, [("point", -1.5, 8), ("enemy", -2, 17), ("enemy", 0, 18), ("enemy", 2, 17)], "Shotgun", 6),
+        (brawl, [("point", -1.5, 8), ("enemy", -1.5, 20), ("enemy", 0, 21), ("enemy", 1.5, 20)], "Shotgun", 8),
         ("walk", 12), ("shoot", 46, -4, 5), ("walk", 8), ("pull", 6), ("walk", 10),
         (brawl, [("point", 1.5, 8), ("enemy", -1, 24), ("enemy", 0.3, 25.4), ("enemy", 1.5, 24.2), ("enemy", 4, 38)],
          None, 1, None, [("ExplosiveBarrel", -1.5, 7), ("Crate", 2.2, 7.5)]),
