@@ -40,6 +40,13 @@ constexpr double kLevelGiveUp = 300;  // real seconds of play in one level after
 constexpr uint64_t kLoadObjects = 200;
 int gCarelessSeeds = 5;
 
+// Each level's share of the last run, in build order: where the time goes.
+struct LevelCost {
+    std::string scene;
+    double play = 0, wall = 0, slowest = 0;  // seconds
+};
+std::vector<LevelCost> gLevelCosts;
+
 /// A fresh game: the build list, stored progress at `storedLevel`, the start scene loaded.
 /// `testLevel` > 0 plays only that level, as --level does.
 std::unique_ptr<testing_support::TestWorld> NewGame(std::vector<std::string>& build, int storedLevel, int testLevel) {
@@ -73,6 +80,7 @@ void BM_CampaignPlay(benchmark::State& state) {
         double runWall = 0, levelStart = 0;
         int level = 0;
         SceneData* scene = tw->world().activeScene();
+        gLevelCosts.clear();
         while (Log::Count(LogLevel::Info, lastWin) == 0) {
             const double now = tw->world().clock().unscaledTime;
             const int started = Log::Count(LogLevel::Info, "Level start: ");
@@ -98,6 +106,14 @@ void BM_CampaignPlay(benchmark::State& state) {
             if (!load && inLevel && cost > slowest) {
                 slowest = cost;
                 slowestWhere = scene ? scene->name : "";
+            }
+            if (inLevel) {
+                if (gLevelCosts.empty() || gLevelCosts.back().scene != scene->name)
+                    gLevelCosts.push_back({scene->name});
+                LevelCost& c = gLevelCosts.back();
+                c.play += kFrame;
+                c.wall += cost;
+                if (!load) c.slowest = std::max(c.slowest, cost);
             }
         }
         simulated += tw->world().clock().unscaledTime;
@@ -142,6 +158,16 @@ int PlayCareless(int level, uint32_t seed) {
     tw.reset();
     PlayerPrefs::Close();
     return result;
+}
+
+void PrintLevelCosts() {
+    if (gLevelCosts.empty()) return;
+    std::printf("\nThe last campaign run, level by level (a level lost and played again shows twice):\n\n");
+    std::printf("| Scene | play s | x real time | slowest frame ms |\n|---|---:|---:|---:|\n");
+    for (const LevelCost& c : gLevelCosts)
+        std::printf("| %s | %.1f | %.0f | %.2f |\n", c.scene.c_str(), c.play, c.wall > 0 ? c.play / c.wall : 0,
+                    c.slowest * 1000);
+    std::fflush(stdout);
 }
 
 void PrintCarelessTable() {
@@ -192,6 +218,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    PrintLevelCosts();
     if (gCarelessSeeds > 0) PrintCarelessTable();
     return 0;
 }
