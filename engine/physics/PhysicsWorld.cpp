@@ -938,9 +938,9 @@ void PhysicsWorld::GatherPairs() {
         Collider* run0 = nullptr;
         Collider* run1 = nullptr;
         auto start = static_cast<uint32_t>(contacts_.size());
+        uint32_t touches = 0;
         auto close = [&] {
-            auto count = static_cast<uint32_t>(contacts_.size()) - start;
-            if (count > 0) AddPair(run0, run1, trigger, start, count);
+            if (touches > 0) AddPair(run0, run1, trigger, start, static_cast<uint32_t>(contacts_.size()) - start);
         };
         for (int k = 0; k < n; ++k) {
             const btManifoldPoint& pt = m->getContactPoint(k);
@@ -954,7 +954,10 @@ void PhysicsWorld::GatherPairs() {
                 run0 = p0;
                 run1 = p1;
                 start = static_cast<uint32_t>(contacts_.size());
+                touches = 0;
             }
+            ++touches;
+            if (trigger) continue;  // trigger callbacks carry no contact points
             // Bullet's normal points from body 1 towards body 0.
             Vector3 on0 = FromBt(pt.getPositionWorldOnA()), on1 = FromBt(pt.getPositionWorldOnB());
             Vector3 n01 = FromBt(pt.m_normalWorldOnB);
