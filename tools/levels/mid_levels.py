@@ -58,7 +58,7 @@ def level17():
     # thrown at the nearest knocks its neighbours down; then a lone one ahead of a pair, to be
     # thrown into it. Between the fights long flights, up and down, and pulls onto the towers.
     return mid_level("Level17", [
-        ("walk", 8), (brawl, [(-1.2, 20), (0.2, 21.2), (1.4, 20.2)]), ("walk", 12),
+        ("walk", 8), (brawl, [(-1.2, 24), (0.2, 25.2), (1.4, 24.2)]), ("walk", 12),
         ("shoot", 54, -5, 4), ("walk", 8), ("pull", 7), ("walk", 10),
         (brawl, [(1, 14), (-2, 30), (-0.8, 31.2)]), ("walk", 12),
         ("shoot", 58, 6, -8), ("walk", 8), ("pull", 6), ("walk", 8), ("shoot", 50, -4, -3), ("walk", 8),
