@@ -66,7 +66,6 @@ void Animator::Awake() {
 
 void Animator::PrepareForScene() {
     // Binding happens at Awake, which for a panel shown at the end of a level is mid-play.
-    if (!registered_) World::Current().System<AnimationSystem>().Expect();
     const AnimatorController* c = controller_.get();
     if (!c) return;
     const size_t n = c->bindings.size();
@@ -371,15 +370,14 @@ void Animator::WritePose() {
 
 // --- the system ----------------------------------------------------------------------------
 
-void AnimationSystem::Add(Animator* animator) {
-    if (waiting_ > 0) --waiting_;
-    animators_.emplace_back(animator);
+AnimationSystem::AnimationSystem() {
+    // A level's animators wake over its course (a result panel at the end): room for them all
+    // is made with the system.
+    constexpr size_t kReservedAnimators = 512;
+    animators_.reserve(kReservedAnimators);
 }
 
-void AnimationSystem::Expect() {
-    ++waiting_;
-    if (animators_.capacity() < animators_.size() + waiting_) animators_.reserve(2 * (animators_.size() + waiting_));
-}
+void AnimationSystem::Add(Animator* animator) { animators_.emplace_back(animator); }
 
 void AnimationSystem::Animate(float dt) {
     size_t keep = 0;

@@ -109,15 +109,13 @@ private:
 class AnimationSystem final : public WorldSystem {
 public:
     void Animate(float dt) override;
+    AnimationSystem();
     void Add(Animator* animator);
-    /// An animator that will be added when it wakes: room for it is made now.
-    void Expect();
     /// Animators known to the system (dead ones are dropped at the next evaluation).
     size_t count() const { return animators_.size(); }
 
 private:
     std::vector<Ref<Animator>> animators_;
-    size_t waiting_ = 0;  // expected and not added yet
 };
 
 }  // namespace engine

@@ -145,6 +145,11 @@ public:
     /// A small number of its most derived C++ class, the same for every component of that class
     /// (given when the first one is attached; 0 before it is attached).
     uint32_t classIndex() const { return classIndex_; }
+    /// Timed routines of this component that are neither finished nor stopped.
+    uint32_t routineCount() const { return routines_; }
+    /// The routine scheduler's own count keeping: game code never calls these.
+    void AddRoutine() { ++routines_; }
+    void DropRoutine() { --routines_; }
 
     template <class T>
     T* GetComponent() const {
@@ -211,6 +216,7 @@ private:
     bool destroyed_ = false;  // OnDestroy ran
     uint32_t updateIndex_ = 0;
     uint32_t classIndex_ = 0;
+    uint32_t routines_ = 0;
 };
 
 class Transform final : public Component {

@@ -98,6 +98,7 @@ Coroutine World::StartRoutine(Component* owner, Routine routine) {
     RoutineRecord* r = scheduler_->Allocate();
     r->handle = h;
     r->owner = owner;
+    owner->AddRoutine();
     h.promise().record = r;
     Coroutine c{r->index, r->serial};
     r->running = true;
@@ -119,17 +120,26 @@ void World::SuspendRoutine(RoutineRecord* r, WaitKind kind, double seconds) {
 void World::StopRoutine(Coroutine c) {
     RoutineRecord* r = scheduler_->Get(c);
     if (!r || r->dead) return;
-    if (r->running) r->dead = true;  // freed when it returns to the scheduler
-    else scheduler_->Release(r);
+    if (r->running) {
+        r->dead = true;  // freed when it returns to the scheduler
+        r->owner->DropRoutine();
+    } else {
+        scheduler_->Release(r);
+    }
 }
 
 void World::StopRoutinesOf(const Component* owner) {
-    if (scheduler_->live == 0) return;
-    for (uint32_t i = 0; i < scheduler_->used; ++i) {
+    // Most components own no routine: a scene's teardown then reads no records at all.
+    if (scheduler_->live == 0 || !owner || owner->routineCount() == 0) return;
+    for (uint32_t i = 0; i < scheduler_->used && owner->routineCount() > 0; ++i) {
         RoutineRecord* r = scheduler_->records[i].get();
         if (r->handle && r->owner == owner && !r->dead) {
-            if (r->running) r->dead = true;
-            else scheduler_->Release(r);
+            if (r->running) {
+                r->dead = true;
+                r->owner->DropRoutine();
+            } else {
+                scheduler_->Release(r);
+            }
         }
     }
 }

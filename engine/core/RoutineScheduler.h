@@ -66,6 +66,8 @@ struct World::Scheduler {
         return r;
     }
     void Release(RoutineRecord* r) {
+        // A dead record was taken off its owner's count when it died (its owner may be gone).
+        if (r->owner && !r->dead) r->owner->DropRoutine();
         if (r->handle) r->handle.destroy();
         r->handle = nullptr;
         r->owner = nullptr;

@@ -52,6 +52,37 @@ void StaticBatch::Merge() {
         if (r) r->batch_ = nullptr, r->inBatch_ = false;
         return true;
     });
+    // A glow is added after lighting, so it cannot ride in the vertex colours: glowing parts
+    // batch only with parts of the same glow.
+    auto batchFor = [&](const MeshRenderer& r, int slot) -> Batch& {
+        const Material* material = r.DrawMaterial(slot);
+        const Texture* texture = material ? material->mainTexture() : nullptr;
+        const Color glow = material ? material->emission() : Color::Black();
+        const int layer = r.gameObject()->layer();
+        for (Batch& b : batches_)
+            if (b.layer == layer && b.material->mainTexture() == texture && b.material->emission() == glow) return b;
+        batches_.push_back({layer, std::make_unique<Mesh>(), std::make_unique<Material>()});
+        Batch& made = batches_.back();
+        made.material->mainTexture(const_cast<Texture*>(texture));
+        made.material->emission(glow);
+        return made;
+    };
+    // Each merged mesh is sized once before it is written: grown vertex by vertex, a city's
+    // batch was copied over a dozen times per load.
+    std::vector<std::pair<size_t, size_t>> sizes;  // vertices and indices per batch
+    for (const Ref<MeshRenderer>& m : members_) {
+        const MeshRenderer& r = *m.get();
+        for (int slot = 0; slot < std::max(1, r.materialCount()); ++slot) {
+            const size_t b = static_cast<size_t>(&batchFor(r, slot) - batches_.data());
+            if (sizes.size() <= b) sizes.resize(b + 1);
+            sizes[b].first += r.mesh()->vertices.size();
+            sizes[b].second += r.mesh()->indices.size();
+        }
+    }
+    for (size_t b = 0; b < batches_.size(); ++b) {
+        batches_[b].mesh->vertices.reserve(sizes[b].first);
+        batches_[b].mesh->indices.reserve(sizes[b].second);
+    }
     for (const Ref<MeshRenderer>& m : members_) {
         MeshRenderer* r = m.get();
         r->batch_ = this;
@@ -61,25 +92,10 @@ void StaticBatch::Merge() {
         const glm::mat3 linear(model);
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
         const bool mirrored = glm::determinant(linear) < 0;  // a mirrored node turns its faces
-        const int layer = r->gameObject()->layer();
         for (int slot = 0; slot < std::max(1, r->materialCount()); ++slot) {
             const Material* material = r->DrawMaterial(slot);
-            const Texture* texture = material ? material->mainTexture() : nullptr;
             const Color colour = material ? material->color() : Color::White();
-            // A glow is added after lighting, so it cannot ride in the vertex colours: glowing
-            // parts batch only with parts of the same glow.
-            const Color glow = material ? material->emission() : Color::Black();
-            Batch* batch = nullptr;
-            for (Batch& b : batches_)
-                if (b.layer == layer && b.material->mainTexture() == texture && b.material->emission() == glow)
-                    batch = &b;
-            if (!batch) {
-                batches_.push_back({layer, std::make_unique<Mesh>(), std::make_unique<Material>()});
-                batch = &batches_.back();
-                batch->material->mainTexture(const_cast<Texture*>(texture));
-                batch->material->emission(glow);
-            }
-            Mesh& out = *batch->mesh;
+            Mesh& out = *batchFor(*r, slot).mesh;
             const auto base = static_cast<uint32_t>(out.vertices.size());
             for (const MeshVertex& v : source.vertices)
                 out.vertices.push_back({MultiplyPoint(model, v.position), Normalize(normalMatrix * v.normal), v.uv,
