@@ -27,15 +27,32 @@ def attracting_hook(position, number, up):
     return point, end, [figure]
 
 
+def centred(scene, length):
+    """Moves the whole level back by half its length, so the route runs through the city's origin.
+    Far from the origin a position read back from the scene is off by more than the 1e-5 m in
+    which a hook coming home, or a body coming to the hand, counts as arrived, and beyond about
+    128 m they never arrive: a long level keeps every fight within about 110 m of the origin."""
+    back = -round(length / 2)
+    for obj in scene["objects"]:
+        if obj.get("id") == "ui":
+            continue
+        transform = obj.setdefault("transform", {})
+        position = transform.get("position", [0.0, 0.0, 0.0])
+        transform["position"] = [position[0], position[1], position[2] + back]
+    return scene
+
+
 def level14():
     # The attract fight, taught: a lone enemy at the far end of the roof, to be hooked; it charges
     # by itself, the game slows, and the tutorial stops time for the strike once it is within
-    # reach. Then the same among others, without help.
+    # reach. Then the same among others, without help, and after a pull two chargers, one behind
+    # the other.
     route, length, beside = course([
         ("walk", 8), (variant_fight, [("attract", 0, 24)]), ("walk", 16), ("shoot", 32, 2, -2), ("walk", 10),
-        (variant_fight, [("enemy", -3, 13), ("attract", 3, 24)]), ("walk", 16)], [0, 10, 0])
+        (variant_fight, [("enemy", -3, 13), ("attract", 3, 24)]), ("walk", 16), ("pull", 5), ("walk", 12),
+        (variant_fight, [("attract", -2, 18), ("attract", 3, 34)]), ("walk", 14)], [0, 10, 0])
     scene = level("Level14", route, roofs_of(route, beside), length, walk_speed=0.45, beside=beside)
-    return with_tutorial(scene, attract_tutorial())
+    return centred(with_tutorial(scene, attract_tutorial()), length)
 
 
 def level15():
@@ -44,18 +61,24 @@ def level15():
     route, length, beside = course([
         ("walk", 8), (variant_fight, [("point", -1.5, 8), ("point", 1.5, 9.5)]), ("walk", 12), ("shoot", 30, -2, 2),
         ("walk", 8), (variant_fight, [("point", 0, 8), ("enemy", 3, 13), ("attract", -3, 24)]), ("walk", 14),
-        ("shoot", 32, 3, -2), ("walk", 16)], [0, 10, 0])
-    return level("Level15", route, roofs_of(route, beside), length, walk_speed=0.45, beside=beside)
+        ("shoot", 32, 3, -2), ("walk", 10), (variant_fight, [("point", 1.5, 8), ("enemy", -3, 16), ("enemy", 3, 30)]),
+        ("walk", 22)], [0, 10, 0])
+    scene = level("Level15", route, roofs_of(route, beside), length, walk_speed=0.45, beside=beside)
+    return centred(scene, length)
 
 
 def level16():
     # All of them: two chargers one after the other, a pull towards a charger that is struck where
-    # it stands, and a last fight of a stationary enemy with two walkers.
+    # it stands, a fight of a stationary enemy with two walkers, and after a last flight a
+    # stationary enemy with a charger.
     route, length, beside = course([
-        ("walk", 8), (variant_fight, [("attract", -3, 20), ("attract", 3, 27)]), ("walk", 14),
+        ("walk", 8), (variant_fight, [("attract", -3, 20), ("attract", 3, 27)]), ("walk", 20),
         (attracting_hook, 6), ("walk", 12), ("shoot", 32, -2, -3), ("walk", 8),
-        (variant_fight, [("point", 1, 8), ("enemy", -3, 13), ("enemy", 3, 20)]), ("walk", 16)], [0, 10, 0])
-    return level("Level16", route, roofs_of(route, beside), length, walk_speed=0.45, beside=beside)
+        (variant_fight, [("point", 1, 8), ("enemy", -3, 13), ("enemy", 3, 25)]), ("walk", 12),
+        ("shoot", 34, 3, 2), ("walk", 8), (variant_fight, [("point", 1.5, 8), ("attract", -2, 24)]),
+        ("walk", 14)], [0, 10, 0])
+    scene = level("Level16", route, roofs_of(route, beside), length, walk_speed=0.45, beside=beside)
+    return centred(scene, length)
 
 
 LEVELS = (level14, level15, level16)
