@@ -14,12 +14,13 @@ import kit  # noqa: E402
 import looks  # noqa: E402
 import enemy_levels  # noqa: E402
 import fight_levels  # noqa: E402
+import late_levels  # noqa: E402
 import mid_levels  # noqa: E402
 import prop_levels  # noqa: E402
 import route_levels  # noqa: E402
 import weapon_levels  # noqa: E402
 
-GROUPS = (route_levels, fight_levels, enemy_levels, weapon_levels, prop_levels, mid_levels)
+GROUPS = (route_levels, fight_levels, enemy_levels, weapon_levels, prop_levels, mid_levels, late_levels)
 
 
 def main():
