@@ -56,6 +56,10 @@ class Event {
 public:
     using Signature = void(Args...);
 
+    /// Room for the first handlers is made with the event (with its object, at load), not when a
+    /// routine subscribes in the middle of play.
+    Event() { handlers_.reserve(kReservedHandlers); }
+
     template <class T, class M>
     void Subscribe(T* object, M method) {
         handlers_.push_back(Make(object, method));
@@ -159,6 +163,7 @@ private:
         return e;
     }
 
+    static constexpr size_t kReservedHandlers = 2;
     std::vector<Entry> handlers_;
     int depth_ = 0;
     uint64_t removals_ = 0;

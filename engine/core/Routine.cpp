@@ -31,7 +31,7 @@ constexpr std::size_t kFrameClasses = 64;
 // a few of each larger one (a routine with many locals held across its waits); more are made as
 // needed.
 constexpr std::size_t kSmallClasses = 16;
-constexpr std::size_t kPreparedSmall = 32;
+constexpr std::size_t kPreparedSmall = 64;
 constexpr std::size_t kPreparedLarge = 4;
 
 // The recycled frames go back to the heap when the program ends.
