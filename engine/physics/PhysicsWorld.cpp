@@ -119,8 +119,26 @@ struct SweepCandidates : btBroadphaseAabbCallback {
     }
 };
 
-/// Half the depth of a convex shape along the unit world direction `u` (margin included).
+/// Half the depth of a convex shape along the unit world direction `u` (margin included). Worked
+/// out directly for the shapes colliders make, which are symmetric about their centre; through
+/// the shape's support points for any other.
 float HalfDepthAlong(const btConvexShape& shape, const btMatrix3x3& basis, const btVector3& u) {
+    switch (shape.getShapeType()) {
+        case SPHERE_SHAPE_PROXYTYPE:
+            return static_cast<const btSphereShape&>(shape).getRadius();
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+            return capsule.getHalfHeight() * std::fabs(u.dot(basis.getColumn(capsule.getUpAxis()))) +
+                   capsule.getRadius();
+        }
+        case BOX_SHAPE_PROXYTYPE: {
+            const btVector3 half = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
+            return half.x() * std::fabs(u.dot(basis.getColumn(0))) + half.y() * std::fabs(u.dot(basis.getColumn(1))) +
+                   half.z() * std::fabs(u.dot(basis.getColumn(2)));
+        }
+        default:
+            break;
+    }
     btVector3 local = u * basis;  // the direction in the shape's frame
     return 0.5f * (shape.localGetSupportingVertex(local).dot(local) - shape.localGetSupportingVertex(-local).dot(local));
 }
