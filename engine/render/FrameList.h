@@ -43,7 +43,7 @@ struct MeshDraw {
     const Mesh* mesh;
     const Material* material;
     Matrix4x4 model;
-    float depth;  // distance along the camera's view, for sorting blended draws
+    float depth;  // blended draws: distance along the camera's view, for sorting (opaque: 0)
 };
 
 /// Unlit coloured geometry in world space (lines and particles), as triangles.
@@ -61,7 +61,8 @@ struct CameraPass {
     bool clearColorBuffer = true;
     std::vector<MeshDraw> opaque;
     std::vector<MeshDraw> blended;  // back to front
-    std::vector<uint64_t> sortKeys;  // the opaque draws' sort, kept for its capacity
+    std::vector<uint64_t> sortKeys;      // the opaque draws' sort, kept for the next frame
+    std::vector<uint64_t> unsortedKeys;  // the same keys in list order, to tell an unchanged frame
     std::vector<MeshDraw> sorted;
     VertexList<ColorVertex> lines;
     VertexList<ColorVertex> particles;

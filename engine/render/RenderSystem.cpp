@@ -23,9 +23,11 @@ const Material& DefaultMaterial() {
 void PushMesh(CameraPass& pass, const Vector3& forward, const Mesh* mesh, const Material* mat, const Matrix4x4& model) {
     if (!mesh) return;
     if (!mat) mat = &DefaultMaterial();
-    Vector3 at(model[3]);
-    MeshDraw d{mesh, mat, model, Dot(at - pass.position, forward)};
-    (mat->transparent() ? pass.blended : pass.opaque).push_back(d);
+    if (!mat->transparent()) {
+        pass.opaque.push_back({mesh, mat, model, 0.0f});  // drawn in material order: no depth
+        return;
+    }
+    pass.blended.push_back({mesh, mat, model, Dot(Vector3(model[3]) - pass.position, forward)});
 }
 
 void PushParticles(CameraPass& pass, const ParticleSystem& ps, const Vector3& right, const Vector3& up) {
@@ -57,11 +59,21 @@ void SortOpaque(CameraPass& pass) {
     constexpr size_t kMaxSorted = size_t(1) << 16;
     if (draws.size() < 2 || draws.size() > kMaxSorted) return;
     auto& keys = pass.sortKeys;
-    keys.resize(draws.size());
-    for (size_t i = 0; i < draws.size(); ++i)
-        keys[i] = (uint64_t(draws[i].material->instanceId() & 0xFFFFFF) << 40) |
-                  (uint64_t(draws[i].mesh->instanceId() & 0xFFFFFF) << 16) | uint64_t(i);
-    std::sort(keys.begin(), keys.end());
+    auto& unsorted = pass.unsortedKeys;
+    // The scene mostly draws the same things in the same order from frame to frame: then last
+    // frame's order is this frame's too, and the sort is skipped.
+    bool same = unsorted.size() == draws.size();
+    unsorted.resize(draws.size());
+    for (size_t i = 0; i < draws.size(); ++i) {
+        const uint64_t key = (uint64_t(draws[i].material->instanceId() & 0xFFFFFF) << 40) |
+                             (uint64_t(draws[i].mesh->instanceId() & 0xFFFFFF) << 16) | uint64_t(i);
+        same = same && unsorted[i] == key;
+        unsorted[i] = key;
+    }
+    if (!same || keys.size() != draws.size()) {
+        keys.assign(unsorted.begin(), unsorted.end());
+        std::sort(keys.begin(), keys.end());
+    }
     pass.sorted.resize(draws.size());
     for (size_t i = 0; i < keys.size(); ++i) pass.sorted[i] = draws[keys[i] & 0xFFFF];
     std::swap(draws, pass.sorted);

@@ -142,18 +142,28 @@ TEST_F(Batching, OpaqueDrawsComeInRunsOfOneMaterialAndMesh) {
     ASSERT_TRUE(tw.LoadJson(R"({"name": "Mixed", "objects": [{"name": "Main Camera", "components": [{"type": "Camera"}]}]})"));
     const char* materials[] = {"Materials/Red", "Materials/Teal", "Materials/Sand"};
     const PrimitiveType shapes[] = {PrimitiveType::Box, PrimitiveType::Sphere};
+    std::vector<MeshRenderer*> pieces;
     for (int i = 0; i < 30; ++i) {
         auto* r = GameObject::Create("Piece")->AddComponent<MeshRenderer>();
         r->mesh(Mesh::Primitive(shapes[i % 2]));
         r->sharedMaterial(Assets::Load<Material>(materials[i % 3]));
+        pieces.push_back(r);
     }
     tw.Step();
-    int changes = 0;
-    const auto& opaque = Pass().opaque;
-    ASSERT_EQ(opaque.size(), 30u);
-    for (size_t i = 1; i < opaque.size(); ++i)
-        changes += opaque[i].material != opaque[i - 1].material || opaque[i].mesh != opaque[i - 1].mesh;
-    EXPECT_EQ(changes, 5) << "six runs of material and mesh";
+    auto runs = [&] {
+        const auto& opaque = Pass().opaque;
+        EXPECT_EQ(opaque.size(), 30u);
+        int n = opaque.empty() ? 0 : 1;
+        for (size_t i = 1; i < opaque.size(); ++i)
+            n += opaque[i].material != opaque[i - 1].material || opaque[i].mesh != opaque[i - 1].mesh;
+        return n;
+    };
+    EXPECT_EQ(runs(), 6) << "six runs of material and mesh";
+    EXPECT_EQ(runs(), 6) << "the same draws again, in last frame's order";
+    // The same number of draws with other materials: last frame's order no longer holds.
+    for (int i = 0; i < 30; i += 2) pieces[i]->sharedMaterial(Assets::Load<Material>(materials[(i / 4) % 3]));
+    EXPECT_EQ(runs(), 6) << "the new materials sorted into runs again";
+    EXPECT_EQ(Pass().opaque.front().model[3], pieces.front()->transform()->localToWorldMatrix()[3]);
 }
 
 struct Picture {
