@@ -4,6 +4,9 @@
 #include <cassert>
 #include <exception>
 #include <filesystem>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/core/Assets.h"
 #include "engine/core/FrameProfile.h"
@@ -24,6 +27,16 @@ std::string Describe(const Component* c) {
     std::string type = c->typeName();
     if (type.empty()) type = "component";
     return type + " on '" + c->gameObject()->name() + "'";
+}
+
+// A scene load peaks with the old scene, the new one and the file's JSON alive at once. glibc
+// keeps what that peak leaves free below the top of its heap, so without this the program's
+// resident memory stays at the largest load so far, which is what a phone's memory killer reads.
+// Once a load: about 0.1 ms.
+void HandBackFreeMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 }  // namespace
 
@@ -415,6 +428,7 @@ bool World::LoadSceneNow(const std::string& nameOrPath, int buildIndex) {
         return false;
     }
     ReplaceScene(roots, name, file, buildIndex);
+    HandBackFreeMemory();
     return true;
 }
 
