@@ -6,6 +6,8 @@
 // body as objects of their own. A collider with no body above it is static and follows its
 // transform when that is moved. Shapes scale with the object's world scale, resized in place.
 // Changes take effect before the next step or query. A compound collides on its body's layer.
+// Contact callbacks go to the other components of the objects touched: colliders, bodies and
+// joints are never sent them, so a handler lives in a component of its own.
 #include <memory>
 
 #include "engine/core/GameObject.h"

@@ -1108,13 +1108,33 @@ void PhysicsWorld::Deliver(const Event& e, bool toA) {
     Collider* other = toA ? e.b.get() : e.a.get();
     if (!self || !other || self->world_ != this || other->world_ != this) return;
     if (!e.pair.trigger && IsController(self)) return;  // controllers hear only triggers and hits
-    if (!e.pair.trigger) FillCollision(e, toA);
-    // The collider's object hears it, and the object of the body it is a part of.
+    // The collider's object hears it, and the object of the body it is a part of. Most objects
+    // touched (the ground, a wall) hold nothing that listens: they cost no collision to fill.
     GameObject* own = self->gameObject();
     Ref<GameObject> carrier(self->body_ && self->body_->gameObject() != own ? self->body_->gameObject() : nullptr);
-    DeliverTo(own, e, toA);
+    bool filled = e.pair.trigger;  // trigger callbacks carry no collision
+    if (MayListen(own)) {
+        if (!filled) FillCollision(e, toA);
+        filled = true;
+        DeliverTo(own, e, toA);
+    }
     if (GameObject* go = carrier.get())
-        if (e.a.get() && e.b.get()) DeliverTo(go, e, toA);
+        if (e.a.get() && e.b.get() && MayListen(go)) {
+            if (!filled) FillCollision(e, toA);
+            DeliverTo(go, e, toA);
+        }
+}
+
+bool PhysicsWorld::MayListen(const GameObject* go) {
+    const auto& comps = go->components();
+    for (size_t i = 1; i < comps.size(); ++i)
+        if (MayListen(comps[i].get())) return true;
+    return false;
+}
+
+bool PhysicsWorld::MayListen(Component* c) {
+    return !detail::ComponentAs<Collider>(c) && !detail::ComponentAs<Rigidbody>(c) &&
+           !detail::ComponentAs<CharacterJoint>(c);
 }
 
 void PhysicsWorld::DeliverTo(GameObject* go, const Event& e, bool toA) {
@@ -1126,6 +1146,7 @@ void PhysicsWorld::DeliverTo(GameObject* go, const Event& e, bool toA) {
     // Index loop: a handler may add components to the object.
     for (size_t i = 1; alive && i < go->components().size(); ++i) {
         Component* comp = go->components()[i].get();
+        if (!MayListen(comp)) continue;
         try {
             if (e.pair.trigger) {
                 if (e.phase == Phase::Enter)

@@ -129,6 +129,10 @@ private:
     void GatherPairs();
     void Dispatch();
     void Deliver(const Event& e, bool toA);
+    /// False for the physics world's own components (colliders, bodies, joints), which never
+    /// handle contacts, and for an object holding nothing else.
+    static bool MayListen(Component* c);
+    static bool MayListen(const GameObject* go);
     void FillCollision(const Event& e, bool toA);
     static Vector3 VelocityBeforeStep(const Collider* c);
     void AddPair(Collider* c0, Collider* c1, bool trigger, uint32_t start, uint32_t count);
