@@ -298,10 +298,11 @@ struct BareCopy {
     /// Room for `count` recorded frames.
     void Reserve(int count) {
         const size_t n = ours.size(), k = static_cast<size_t>(count);
-        inputs.assign(n * k, {});
-        masses.assign(n * k, {});
+        const btVector3 zero(0, 0, 0);
+        inputs.assign(n * k, {zero, zero, zero, zero, 0, 0});
+        masses.assign(n * k, {zero, 0, 0});
         poses.assign(n * k, btTransform::getIdentity());
-        shapes.assign(parts.size() * k, {});
+        shapes.assign(parts.size() * k, {zero, 0, btTransform::getIdentity()});
         compoundChanged.assign(parts.size(), 0);
         room = count;
         frames = 0;
