@@ -92,9 +92,9 @@ def level25():
         ("walk", 8), (brawl, [("enemy", -2, 16), ("enemy", 3, 34), ("point", -1.5, 8)],
                       [("Vase", 1.2, 6)]),
         ("walk", 28), ("shoot", 36, 3, -10), ("walk", 8),
-        (brawl, [("enemy", -1, 19), ("enemy", 0.3, 20.4), ("enemy", 1.5, 19.2), ("runner", 4, 32)],
+        (brawl, [("enemy", -1, 19), ("enemy", 0.3, 20.4), ("enemy", 1.5, 19.2), ("enemy", 4, 46)],
          [("ExplosiveBarrel", 1.5, 7), ("Crate", -1.7, 6.5)]),
-        ("walk", 10), ("shoot", 38, -4, 12), ("walk", 10),
+        ("walk", 16), ("shoot", 38, -4, 12), ("walk", 10),
         (brawl, [("runner", -3, 16), ("enemy", 2, 18), ("runner", 4, 30)], (), "Shotgun", 6),
         ("walk", 14), ("shoot", 42, 6, 2), ("walk", 8),
         (brawl, [("point", -1.5, 8), ("point", 1.5, 9.5), ("enemy", 0, 26)]), ("walk", 16)], [0, 10, 0],
@@ -108,7 +108,7 @@ def level26():
         ("walk", 8), ("pull", 6), ("walk", 10),
         (brawl, [("enemy", 2, 16), ("enemy", -2, 28), ("enemy", 3, 39)], (), "Knife", 9, 2),
         ("walk", 30), ("pull", 6), ("walk", 8), (attracting_hook, 6), ("walk", 10),
-        (brawl, [("point", -1.5, 8), ("runner", 3, 16), ("point", 1.5, 10), ("attract", -3, 28)]),
+        (brawl, [("point", -1.5, 8), ("enemy", 3, 18), ("point", 1.5, 10), ("attract", -3, 30)]),
         ("walk", 10), ("shoot", 44, -5, 4), ("walk", 8),
         (brawl, [("runner", -3, 14), ("enemy", 3, 26), ("enemy", -1, 38)]), ("walk", 10),
         ("shoot", 40, 4, 3), ("walk", 8), (brawl, [("point", -1.5, 8), ("runner", 2, 20)]), ("walk", 10)],
@@ -127,7 +127,7 @@ def level27():
          [("ExplosiveBarrel", -1.5, 7), ("Crate", 2.2, 7.5)]),
         ("walk", 10), ("shoot", 40, 4, -18), ("walk", 8),
         (brawl, [("point", 1, 8), ("runner", -3, 16), ("runner", 3, 36), ("enemy", -2, 44)]), ("walk", 12)],
-        [0, 30, 0], time_to_shoot=2.7)
+        [0, 30, 0], time_to_shoot=2.5)
 
 
 def level28():
@@ -143,7 +143,7 @@ def level28():
          [("ExplosiveBarrel", 1.5, 7), ("Crate", -1.7, 6.5)]),
         ("walk", 10), ("shoot", 44, 8, 4), ("walk", 8),
         (brawl, [("point", -2, 8), ("point", 0, 9.5), ("point", 2, 8.5), ("runner", 1, 26)]), ("walk", 16)],
-        [0, 12, 0], time_to_shoot=2.6)
+        [0, 12, 0], time_to_shoot=2.4)
 
 
 def level29():
@@ -158,7 +158,7 @@ def level29():
          [("Crate", -1.6, 6.5), ("Barrel", 1.8, 7), ("Crate", 1, 8.5)], None, 0, 2),
         ("walk", 8), ("shoot", 42, 5, 14), ("walk", 6), (attracting_hook, 6), ("walk", 8),
         (brawl, [("runner", -3, 14), ("point", 1.5, 9), ("runner", 3, 24), ("enemy", -4, 34)]), ("walk", 10)],
-        [0, 10, 0], time_to_shoot=2.5)
+        [0, 10, 0], time_to_shoot=2.3)
 
 
 def level30():
@@ -176,7 +176,7 @@ def level30():
         ("walk", 6), ("shoot", 40, 7, 3), ("walk", 6),
         (brawl, [("point", -1.5, 8), ("runner", 3, 15), ("point", 1.5, 9.5), ("runner", -3, 26),
                  ("attract", 2, 34), ("enemy", -4, 40)]),
-        ("walk", 10)], [0, 12, 0], time_to_shoot=2.4, finale_hostage=[1.5, 0, 44])
+        ("walk", 10)], [0, 12, 0], time_to_shoot=2.2, finale_hostage=[1.5, 0, 44])
 
 
 LEVELS = (level24, level25, level26, level27, level28, level29, level30)
