@@ -124,7 +124,13 @@ void Transform::Invalidate() {
 }
 
 Vector3 Transform::position() const {
-    return parent_ ? MultiplyPoint(parent_->localToWorldMatrix(), localPosition_) : localPosition_;
+    // Read far more often than a node moves (a rope's points, aims, distances): kept like the
+    // matrix, and worked out the same way as before it was kept, to the last bit.
+    if (stale_ & kPositionStale) {
+        worldPosition_ = parent_ ? MultiplyPoint(parent_->localToWorldMatrix(), localPosition_) : localPosition_;
+        stale_ &= ~kPositionStale;
+    }
+    return worldPosition_;
 }
 
 void Transform::position(const Vector3& p) {

@@ -308,7 +308,14 @@ private:
     friend class GameObject;
     friend class World;
     // Cached world values, each recomputed on first use after this node or one above it moved.
-    enum : uint8_t { kMatrixStale = 1, kInverseStale = 2, kRotationStale = 4, kScaleStale = 8, kAllStale = 15 };
+    enum : uint8_t {
+        kMatrixStale = 1,
+        kInverseStale = 2,
+        kRotationStale = 4,
+        kScaleStale = 8,
+        kPositionStale = 16,
+        kAllStale = 31
+    };
     void Changed() {
         if (stale_ != kAllStale) Invalidate();
         if (watchedBelow_ > 0) ListMoved();
@@ -330,6 +337,7 @@ private:
     mutable Matrix4x4 inverseWorld_{1.0f};
     mutable Quaternion worldRotation_{1, 0, 0, 0};
     mutable Vector3 worldScale_{1, 1, 1};
+    mutable Vector3 worldPosition_{0, 0, 0};
     mutable uint8_t stale_ = kAllStale;
     int watchers_ = 0;      // Watch calls on this node not yet undone
     int watchedBelow_ = 0;  // watchers of this node and of every node below it

@@ -38,6 +38,25 @@ TEST_F(TransformTest, WorldPoseComposesDownTheHierarchy) {
     ExpectNear(c->localPosition(), {0, 0, 0});
 }
 
+TEST_F(TransformTest, AWorldPositionReadOnceFollowsEveryChangeAboveIt) {
+    Transform* g = Make("g");
+    Transform* p = Make("p", {0, 1, 0});
+    Transform* c = Make("c", {0, 0, 1});
+    p->SetParent(g, false);
+    c->SetParent(p, false);
+    ExpectNear(c->position(), {0, 1, 1});
+    g->localPosition({5, 0, 0});  // the grandparent moves
+    ExpectNear(c->position(), {5, 1, 1});
+    p->localRotation(Euler(0, 90, 0));  // the parent turns
+    ExpectNear(c->position(), {6, 1, 0});
+    g->localScale({2, 2, 2});  // the grandparent grows
+    ExpectNear(c->position(), {7, 2, 0});
+    c->SetParent(nullptr, false);  // no parent, local values kept
+    ExpectNear(c->position(), {0, 0, 1});
+    c->localPosition({0, 3, 0});
+    ExpectNear(c->position(), {0, 3, 0});
+}
+
 TEST_F(TransformTest, SetParentKeepsTheWorldPoseOrTheLocalValues) {
     Transform* p = Make("p", {0, 5, 0}, Euler(0, 45, 0));
     Transform* a = Make("a", {1, 2, 3});
