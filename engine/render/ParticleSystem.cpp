@@ -90,12 +90,13 @@ void ParticleSystem::Simulate(float dt) {
     const Vector3 gravity = Vector3(0, -9.81f, 0) * gravityModifier;
     size_t keep = 0;
     for (size_t i = 0; i < particles_.size(); ++i) {
-        Particle p = particles_[i];
+        Particle& p = particles_[i];  // in place: a particle moves down only past a dead one
         p.age += dt;
         if (p.age >= p.lifetime) continue;
         p.velocity += gravity * dt;
         p.position += p.velocity * dt;
-        particles_[keep++] = p;
+        if (keep != i) particles_[keep] = p;
+        ++keep;
     }
     particles_.resize(keep);
     if (!playing_) return;
