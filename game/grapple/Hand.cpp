@@ -114,9 +114,10 @@ Routine Hand::CorMoveToHand() {
         const Vector3 from = node->position(), to = transform()->position();
         node->position(MoveTowards(from, to, kMoveToHandSpeed * dt));
         node->rotation(Lerp(node->rotation(), transform()->rotation(), std::min(1.0f, kTurnToHandSpeed * dt)));
-        // Arrived when this step reached the hand: far from the origin the position read back
-        // under the turned arm is a few float steps off, and would never equal the hand's.
-        if (Distance(from, to) <= kMoveToHandSpeed * dt) {
+        // Arrived when this step reached the hand, or when the position read back equals the
+        // hand's: far from the origin that read-back is a few float steps off under the turned
+        // arm and would never equal it, and a step a hair short still arrives without a frame more.
+        if (Distance(from, to) <= kMoveToHandSpeed * dt || Equal(node->position(), to)) {
             _inHandObject->ConnectToHand(this);
             ShootAvilableEvent.Raise();
             co_await WaitForSeconds{kThrowableAfter};

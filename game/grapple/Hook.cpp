@@ -16,14 +16,15 @@ constexpr float kArriveDistance = 1.0f;
 constexpr float kFightShotSpeedFactor = 0.25f;
 constexpr float kFightReturnSpeedFactor = 0.125f;
 
-// Moves `node` towards `target` by at most `maxDistance`; true when this step reaches it. The
-// step's own length decides arrival, not the position read back: far from the origin, a world
-// position written under a turned parent reads back a few float steps off, and a test for exact
-// equality there would never pass, leaving the hook on its way home for ever.
+// Moves `node` towards `target` by at most `maxDistance`; true when it is there: when this step
+// reaches the target, or when the position read back equals it. Both are needed: far from the
+// origin, a world position written under a turned parent reads back a few float steps off, so
+// equality alone would never pass and leave the hook on its way home for ever; and a step that
+// falls a hair short of the target still arrives, as it always did, without a frame more.
 bool MoveTowardsPoint(Transform* node, Vector3 target, float maxDistance) {
     const Vector3 from = node->position();
     node->position(MoveTowards(from, target, maxDistance));
-    return Distance(from, target) <= maxDistance;
+    return Distance(from, target) <= maxDistance || Equal(node->position(), target);
 }
 }  // namespace
 
