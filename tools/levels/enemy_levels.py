@@ -29,9 +29,9 @@ def attracting_hook(position, number, up):
 
 def centred(scene, length):
     """Moves the whole level back by half its length, so the route runs through the city's origin.
-    Far from the origin a position read back from the scene is off by more than the 1e-5 m in
-    which a hook coming home, or a body coming to the hand, counts as arrived, and beyond about
-    128 m they never arrive: a long level keeps every fight within about 110 m of the origin."""
+    A position's finest step grows with its distance from the origin (1.5e-5 m past 128 m, more
+    than the 1e-5 m in which a hook coming home or a body reaching the hand once had to arrive): a
+    long level keeps every fight within about 110 m of the origin, as fine as a short level's."""
     back = -round(length / 2)
     for obj in scene["objects"]:
         if obj.get("id") == "ui":
