@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <future>
 #include <sstream>
 #include <string>
@@ -20,14 +19,8 @@
 namespace {
 
 using Json = nlohmann::json;
+using testing_support::BuildList;
 using testing_support::ProgramRun;
-
-std::vector<std::string> BuildList() {
-    std::ifstream in(TETHERLINE_ASSETS "/scenes/build.json");
-    const Json list = Json::parse(in, nullptr, false);
-    if (list.is_discarded() || !list.contains("scenes")) return {};
-    return list["scenes"].get<std::vector<std::string>>();
-}
 
 /// Level numbers 1 .. n - 1: index 0 is the start scene.
 std::vector<int> CampaignLevels() {

@@ -3,8 +3,6 @@
 // number of enemies the level holds.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,30 +11,8 @@
 namespace {
 
 using Json = nlohmann::json;
-
-Json ReadJson(const std::string& path) {
-    std::ifstream in(path);
-    return Json::parse(in);
-}
-
-/// The level number that plays `scene`: its place in the build list.
-int LevelOf(const std::string& scene) {
-    const std::vector<std::string> scenes = ReadJson(TETHERLINE_ASSETS "/scenes/build.json")["scenes"];
-    return static_cast<int>(std::find(scenes.begin(), scenes.end(), scene) - scenes.begin());
-}
-
-/// Figures of any enemy kind in the scene file, wherever they stand.
-int EnemiesIn(const Json& node) {
-    int count = 0;
-    if (node.is_object()) {
-        const std::string prefab = node.value("prefab", "");
-        if (prefab == "prefabs/Enemy" || prefab == "prefabs/AttractingEnemy" || prefab == "prefabs/EnemyPoint") ++count;
-        for (const auto& [key, value] : node.items()) count += EnemiesIn(value);
-    } else if (node.is_array()) {
-        for (const Json& item : node) count += EnemiesIn(item);
-    }
-    return count;
-}
+using testing_support::EnemiesIn;
+using testing_support::LevelOf;
 
 class EnemyLevels : public ::testing::TestWithParam<const char*> {
 protected:
@@ -45,7 +21,7 @@ protected:
 
 TEST_P(EnemyLevels, TheAutoplayWinsWithEveryEnemyOfTheLevelKilled) {
     const std::string scene = GetParam();
-    const int enemies = EnemiesIn(ReadJson(TETHERLINE_ASSETS "/scenes/" + scene + ".json"));
+    const int enemies = EnemiesIn(testing_support::SceneJson(scene));
     ASSERT_GT(enemies, 0);
     ASSERT_EQ(run_.Run("--headless --assets " TETHERLINE_ASSETS " --autoplay --until-finished --seconds 90 --level " +
                        std::to_string(LevelOf(scene))),

@@ -4,8 +4,6 @@
 // the early levels' aims do.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,31 +12,8 @@
 namespace {
 
 using Json = nlohmann::json;
-
-Json ReadJson(const std::string& path) {
-    std::ifstream in(path);
-    return Json::parse(in);
-}
-
-/// The level number that plays `scene`: its place in the build list.
-int LevelOf(const std::string& scene) {
-    const std::vector<std::string> scenes = ReadJson(TETHERLINE_ASSETS "/scenes/build.json")["scenes"];
-    const auto at = std::find(scenes.begin(), scenes.end(), scene);
-    return at == scenes.end() ? -1 : static_cast<int>(at - scenes.begin());
-}
-
-/// Figures of any enemy kind in the scene file, wherever they stand.
-int EnemiesIn(const Json& node) {
-    int count = 0;
-    if (node.is_object()) {
-        const std::string prefab = node.value("prefab", "");
-        if (prefab == "prefabs/Enemy" || prefab == "prefabs/AttractingEnemy" || prefab == "prefabs/EnemyPoint") ++count;
-        for (const auto& [key, value] : node.items()) count += EnemiesIn(value);
-    } else if (node.is_array()) {
-        for (const Json& item : node) count += EnemiesIn(item);
-    }
-    return count;
-}
+using testing_support::EnemiesIn;
+using testing_support::LevelOf;
 
 float TimeToShootOf(const Json& scene) {
     for (const Json& obj : scene["objects"])
@@ -56,7 +31,7 @@ TEST_P(LateLevels, TheAutoplayWinsWithEveryEnemyOfTheLevelKilled) {
     const std::string scene = GetParam();
     const int level = LevelOf(scene);
     ASSERT_GT(level, 0) << scene << " is not in the build list";
-    const int enemies = EnemiesIn(ReadJson(TETHERLINE_ASSETS "/scenes/" + scene + ".json"));
+    const int enemies = EnemiesIn(testing_support::SceneJson(scene));
     ASSERT_GE(enemies, 10) << "a late level has more enemies than the early ones";
     ASSERT_EQ(run_.RunLevel(level, "--autoplay --until-finished --seconds 120"), 0);
     const Json report = run_.Report();
@@ -78,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Level, LateLevels,
 TEST(LateLevelsAim, AnOnlyTapThatStartsTheFinaleFallsAtItsFirstAim) {
     // The finale opens with a pull towards an enemy: without a second tap the hook never leaves,
     // and the aim runs out after the level's shorter time to shoot.
-    const Json scene = ReadJson(TETHERLINE_ASSETS "/scenes/Level30.json");
+    const Json scene = testing_support::SceneJson("Level30");
     ASSERT_GT(TimeToShootOf(scene), 0);
     ASSERT_LT(TimeToShootOf(scene), 3.5f) << "the early levels' time to shoot";
     testing_support::ProgramRun run;

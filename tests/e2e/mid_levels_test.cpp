@@ -3,8 +3,6 @@
 // killed, and a player who only taps to start is killed at the first fight.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,31 +11,8 @@
 namespace {
 
 using Json = nlohmann::json;
-
-Json ReadJson(const std::string& path) {
-    std::ifstream in(path);
-    return Json::parse(in);
-}
-
-/// The level number that plays `scene`: its place in the build list (0 when it is not there).
-int LevelOf(const std::string& scene) {
-    const std::vector<std::string> scenes = ReadJson(TETHERLINE_ASSETS "/scenes/build.json")["scenes"];
-    const auto at = std::find(scenes.begin(), scenes.end(), scene);
-    return at == scenes.end() ? 0 : static_cast<int>(at - scenes.begin());
-}
-
-/// Figures of any enemy kind in the scene file, wherever they stand (the hostage is none of them).
-int EnemiesIn(const Json& node) {
-    int count = 0;
-    if (node.is_object()) {
-        const std::string prefab = node.value("prefab", "");
-        if (prefab == "prefabs/Enemy" || prefab == "prefabs/AttractingEnemy" || prefab == "prefabs/EnemyPoint") ++count;
-        for (const auto& [key, value] : node.items()) count += EnemiesIn(value);
-    } else if (node.is_array()) {
-        for (const Json& item : node) count += EnemiesIn(item);
-    }
-    return count;
-}
+using testing_support::EnemiesIn;
+using testing_support::LevelOf;
 
 // One test per level, so that ctest runs them side by side.
 class MidLevels : public ::testing::TestWithParam<const char*> {
@@ -49,7 +24,7 @@ TEST_P(MidLevels, TheAutoplayWinsWithEveryEnemyOfTheLevelKilled) {
     const std::string scene = GetParam();
     const int level = LevelOf(scene);
     ASSERT_GT(level, 0) << scene << " is not in the build list";
-    const int enemies = EnemiesIn(ReadJson(TETHERLINE_ASSETS "/scenes/" + scene + ".json"));
+    const int enemies = EnemiesIn(testing_support::SceneJson(scene));
     ASSERT_GT(enemies, 0);
     ASSERT_EQ(run_.RunLevel(level, "--autoplay --until-finished --seconds 120"), 0);
     const Json report = run_.Report();

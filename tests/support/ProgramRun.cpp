@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -82,6 +83,39 @@ int ProgramRun::LogLines(const std::string& fragment) const {
     int n = 0;
     for (std::string line; std::getline(log, line);) n += line.find(fragment) != std::string::npos;
     return n;
+}
+
+std::vector<std::string> BuildList() {
+    std::ifstream in(TETHERLINE_ASSETS "/scenes/build.json");
+    const nlohmann::json list = nlohmann::json::parse(in, nullptr, false);
+    if (!list.is_object() || !list.contains("scenes") || !list["scenes"].is_array()) return {};
+    std::vector<std::string> scenes;
+    for (const nlohmann::json& name : list["scenes"])
+        if (name.is_string()) scenes.push_back(name.get<std::string>());
+    return scenes;
+}
+
+int LevelOf(const std::string& scene) {
+    const std::vector<std::string> scenes = BuildList();
+    const auto at = std::find(scenes.begin(), scenes.end(), scene);
+    return at == scenes.end() ? 0 : static_cast<int>(at - scenes.begin());
+}
+
+nlohmann::json SceneJson(const std::string& scene) {
+    std::ifstream in(std::string(TETHERLINE_ASSETS "/scenes/") + scene + ".json");
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+int EnemiesIn(const nlohmann::json& node) {
+    int count = 0;
+    if (node.is_object()) {
+        const std::string prefab = node.value("prefab", "");
+        if (prefab == "prefabs/Enemy" || prefab == "prefabs/AttractingEnemy" || prefab == "prefabs/EnemyPoint") ++count;
+        for (const auto& [key, value] : node.items()) count += EnemiesIn(value);
+    } else if (node.is_array()) {
+        for (const nlohmann::json& item : node) count += EnemiesIn(item);
+    }
+    return count;
 }
 
 }  // namespace testing_support

@@ -39,4 +39,13 @@ private:
     std::filesystem::path dir_;
 };
 
+/// The scenes of the game's build list, the start scene first; empty when it cannot be read.
+std::vector<std::string> BuildList();
+/// The level number that plays `scene`: its place in the build list; 0 when it is not there.
+int LevelOf(const std::string& scene);
+/// A scene of the game's assets ("Level17") as JSON.
+nlohmann::json SceneJson(const std::string& scene);
+/// The figures of every enemy kind a scene file places, wherever they stand (a hostage is none).
+int EnemiesIn(const nlohmann::json& node);
+
 }  // namespace testing_support
