@@ -4,37 +4,17 @@ namespace engine {
 
 namespace {
 
-struct State {
-    uint32_t s[4];
-};
-
-// s0 = seed, s[i+1] = 1812433253 * s[i] + 1: never all zero, so xorshift never sticks.
-constexpr State Seeded(uint32_t seed) {
-    State st{};
-    st.s[0] = seed;
-    for (int i = 1; i < 4; ++i) st.s[i] = 1812433253u * st.s[i - 1] + 1u;
-    return st;
-}
-
 // Headless runs are repeatable: the generator starts from this seed until someone picks another.
 constexpr uint32_t kDefaultSeed = 0;
-State g_state = Seeded(kDefaultSeed);
+RandomStream g_state{kDefaultSeed};
 
 constexpr uint32_t kMantissa = 0x7FFFFFu;  // 23 bits: every step is exact in a float
 
 }  // namespace
 
-void Random::InitState(int seed) { g_state = Seeded(static_cast<uint32_t>(seed)); }
+void Random::InitState(int seed) { g_state = RandomStream(static_cast<uint32_t>(seed)); }
 
-uint32_t Random::NextUInt() {
-    uint32_t* s = g_state.s;
-    uint32_t t = s[0] ^ (s[0] << 11);
-    s[0] = s[1];
-    s[1] = s[2];
-    s[2] = s[3];
-    s[3] = s[3] ^ (s[3] >> 19) ^ t ^ (t >> 8);
-    return s[3];
-}
+uint32_t Random::NextUInt() { return g_state.NextUInt(); }
 
 int Random::Range(int min, int max) {
     if (max <= min) return min;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/core/Math.h"
+#include "engine/core/Random.h"
 
 namespace game {
 using engine::Vector2;
@@ -32,12 +33,10 @@ public:
     Slip Next();
 
 private:
-    /// xorshift128: small, and the same sequence on every platform.
-    uint32_t NextUInt();
     /// [0, 1)
     float Unit();
 
-    uint32_t s_[4];
+    engine::RandomStream random_;
 };
 
 }  // namespace game
