@@ -5,7 +5,7 @@ from enemy_levels import POINT_WIND_UP, PREFABS, attracting_hook, centred
 from fight_levels import hostage
 from kit import add, course, fight, level, roofs_of
 from prop_levels import PROP_LIFT
-from weapon_levels import crate
+from weapon_levels import hand_over
 
 # The component each enemy prefab carries, for tuning it in the scene.
 ENEMY_COMPONENT = {"enemy": "Enemy", "attract": "AttractingEnemy", "point": "EnemyPoint"}
@@ -39,13 +39,7 @@ def brawl(position, number, enemies, props=(), weapon=None, shots=0, health=None
                "transform": {"position": add(position, [dx, PROP_LIFT, dz])}}
               for i, (prefab, dx, dz) in enumerate(props)]
     if weapon:
-        stand = add(position, [-0.8, 0.75, 2.2])
-        point["components"][0].update({"_weaponOnPoint": weapon, "_bulletsCount": shots,
-                                       "_weaponTransform": f"#{wid}_weapon"})
-        point["children"].append({"name": "WeaponPlace", "id": f"{wid}_weapon",
-                                  "transform": {"position": [stand[i] - position[i] for i in range(3)],
-                                                "rotation": [0, 90, 0]}})
-        extra.append(crate(f"LateCrate{number}", add(position, [-0.8, 0.15, 2.2])))
+        extra.append(hand_over(point, wid, position, number, weapon, shots, "LateCrate"))
     return point, position, extra
 
 

@@ -4,7 +4,7 @@ hostages, the street), each on its own layout, harder as they go."""
 from enemy_levels import POINT_WIND_UP, PREFABS, attracting_hook
 from kit import add, course, fight, level, roofs_of
 from prop_levels import PROP_LIFT
-from weapon_levels import armoury, crate
+from weapon_levels import armoury, hand_over
 
 # The enemy component of each kind of figure, which a change of health is made on.
 COMPONENTS = {"enemy": "Enemy", "attract": "AttractingEnemy", "point": "EnemyPoint"}
@@ -31,11 +31,7 @@ def brawl(position, number, enemies, weapon=None, shots=1, health=None, props=()
             figure["overrides"] = {".": {"components": {COMPONENTS[kind]: fields}}}
     extra = list(figures)
     if weapon:
-        point["components"][0].update({"_weaponOnPoint": weapon, "_bulletsCount": shots,
-                                       "_weaponTransform": f"#{wid}_weapon"})
-        point["children"].append({"name": "WeaponPlace", "id": f"{wid}_weapon",
-                                  "transform": {"position": [-0.8, 0.75, 2.2], "rotation": [0, 90, 0]}})
-        extra.append(crate(f"WeaponCrate{number}", add(position, [-0.8, 0.15, 2.2])))
+        extra.append(hand_over(point, wid, position, number, weapon, shots))
     extra += [{"prefab": "prefabs/" + prefab, "id": f"{wid}_p{i}", "name": f"{prefab}{number}{i}",
                "transform": {"position": add(position, [dx, PROP_LIFT, dz])}}
               for i, (prefab, dx, dz) in enumerate(props)]

@@ -19,13 +19,22 @@ def armed(position, number, enemies, weapon, shots, health=None):
     if health is not None:
         for enemy in extra:
             enemy["overrides"] = {".": {"components": {"Enemy": {"_health": health}}}}
-    stand = add(position, [-0.8, 0.75, 2.2])
+    return point, position, extra + [hand_over(point, wid, position, number, weapon, shots)]
+
+
+# Where a handed-over weapon waits, from its fight point: on a crate a little ahead and to the left.
+WEAPON_PLACE = [-0.8, 0.75, 2.2]
+
+
+def hand_over(point, wid, position, number, weapon, shots, crate_name="WeaponCrate"):
+    """Makes the fight point `point` (id `wid`, at `position`) hand over `weapon` with `shots`
+    shots; the weapon waits on a crate where the player sees it fly to the hand. Returns the crate,
+    named `crate_name` and the point's number."""
     point["components"][0].update({"_weaponOnPoint": weapon, "_bulletsCount": shots,
                                    "_weaponTransform": f"#{wid}_weapon"})
     point["children"].append({"name": "WeaponPlace", "id": f"{wid}_weapon",
-                              "transform": {"position": [stand[i] - position[i] for i in range(3)],
-                                            "rotation": [0, 90, 0]}})
-    return point, position, extra + [crate(f"WeaponCrate{number}", add(position, [-0.8, 0.15, 2.2]))]
+                              "transform": {"position": list(WEAPON_PLACE), "rotation": [0, 90, 0]}})
+    return crate(f"{crate_name}{number}", add(position, [WEAPON_PLACE[0], 0.15, WEAPON_PLACE[2]]))
 
 
 def weapon_level(name, steps, start):
