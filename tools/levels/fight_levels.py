@@ -45,9 +45,10 @@ def level6():
 
 def level7():
     # All of it: four on the first roof, a pull towards an enemy, a fight in the street, and a last
-    # fight of three on the roofs before the end, with a hostage to free.
+    # fight of three on the roofs before the end, with a hostage to free. The walk on from the first
+    # fight is long enough that its furthest two stand on its roof, not inside the next building.
     route, length, beside = course([
-        ("walk", 8), ("fight", [(-3, 12), (3, 19), (-5, 27), (5, 35)]), ("walk", 14), ("hook", 5),
+        ("walk", 8), ("fight", [(-3, 12), (3, 19), (-5, 27), (5, 35)]), ("walk", 30), ("hook", 5),
         ("walk", 12), ("shoot", 30, 2, -15), ("walk", 8), ("fight", [(3, 12), (-3, 20)]), ("walk", 6),
         ("shoot", 34, -2, 12), ("walk", 10), ("fight", [(-2, 13), (4, 20), (-4, 28)]), ("walk", 16)],
         [0, 10, 0])
