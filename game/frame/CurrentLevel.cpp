@@ -1,7 +1,8 @@
 #include "game/frame/CurrentLevel.h"
 
+#include <array>
 #include <cmath>
-#include <sstream>
+#include <cstdio>
 #include <string>
 
 #include "engine/app/RunState.h"
@@ -17,12 +18,12 @@ namespace game {
 namespace {
 std::string LevelIdText(int levelId) { return "level_" + std::to_string(levelId); }
 
-// The shortest decimal that reads back as the same float: 12.9 rather than 12.899999618530273.
-std::string Decimal(float seconds) {
-    std::ostringstream s;
-    s.precision(7);
-    s << seconds;
-    return s.str();
+// The shortest decimal that reads back as the same float: 12.9 rather than 12.899999618530273
+// (seven significant digits, as a stream of precision 7 writes it).
+std::array<char, 32> Decimal(float seconds) {
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%.7g", static_cast<double>(seconds));
+    return text;
 }
 }  // namespace
 
@@ -63,8 +64,11 @@ void LevelResultSender::SendFinishLevel(LevelResult result) {
     if (!_levelStarted) Log::Error("Level not started!");
     _isFinishd = true;
     float playTime = Time::realtimeSinceStartup() - _startTime;
-    Log::Info("Level end: " + std::to_string(_levelId) + " Result: " + LogName(result) +
-              " Playtime: " + Decimal(playTime));
+    // Written into a buffer on the stack: the line comes in play, where the frame allocates nothing.
+    char line[96];
+    std::snprintf(line, sizeof line, "Level end: %d Result: %s Playtime: %s", _levelId, LogName(result),
+                  Decimal(playTime).data());
+    Log::Info(line);
     if (Publisher* publisher = Publisher::Instance())
         publisher->LevelFinished(LevelIdText(_levelId), static_cast<int>(result),
                                  static_cast<int>(std::trunc(playTime)), "", "", "");
