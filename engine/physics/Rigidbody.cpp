@@ -25,9 +25,12 @@ constexpr float kJointedInertiaFloor = 0.5f;
 // (those of Bullet's own ragdoll example) than loose ones.
 constexpr float kSleepSpeed = 0.2f, kSleepTurn = 0.3f;
 constexpr float kJointedSleepSpeed = 0.8f, kJointedSleepTurn = 2.5f;
+constexpr size_t kUsualParts = 4;
 }  // namespace
 
-Rigidbody::Rigidbody() = default;
+// A body's parts are first listed when it first goes into the world, which for a pooled pellet or
+// a ragdoll's bone is in play: room for the usual few is made with the object.
+Rigidbody::Rigidbody() { owned_.reserve(kUsualParts); }
 
 Rigidbody::~Rigidbody() {
     if (world_) world_->RemoveBody(this);
