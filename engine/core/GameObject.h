@@ -280,6 +280,9 @@ public:
     void parent(Transform* p) { SetParent(p, true); }
     Transform* root() const;
     int childCount() const { return static_cast<int>(children_.size()); }
+    /// Makes room for `spare` more children now: for a node that takes objects in play (a hand,
+    /// a hook), so the first one it takes does not grow its list in that frame.
+    void ReserveChildren(int spare) { children_.reserve(children_.size() + static_cast<size_t>(spare > 0 ? spare : 0)); }
     Transform* GetChild(int i) const { return children_.at(i); }
     const std::vector<Transform*>& children() const { return children_; }
     /// The child with this name, or a path "A/B/C" below this node; null when absent.

@@ -22,6 +22,7 @@ namespace engine {
 
 namespace {
 World* g_current = nullptr;
+constexpr size_t kSpareRoots = 256;
 
 std::string Describe(const Component* c) {
     std::string type = c->typeName();
@@ -438,6 +439,9 @@ void World::ReplaceScene(const std::vector<GameObject*>& roots, const std::strin
     active_->name = name;
     active_->path = path;
     active_->buildIndex = buildIndex;
+    // Objects let go of in play (a thrown enemy, a dropped crate) become roots: room for them is
+    // made now, not in the frame that throws one.
+    active_->roots.reserve(roots.size() + kSpareRoots);
     // Every object belongs to the scene before the first Awake, so look-ups see all of them.
     for (GameObject* root : roots) {
         AssignScene(root, active_.get(), false);

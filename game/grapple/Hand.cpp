@@ -20,6 +20,7 @@ namespace game {
 namespace {
 using Type = Waypoint::WaypointType;
 
+constexpr int kHeldSlots = 2;  // children it may take in play beyond those it is loaded with
 constexpr float kMoveToHandSpeed = 3.0f;  // world units per game second
 constexpr float kTurnToHandSpeed = 4.0f;  // fraction of the turn per game second
 constexpr float kModelTurnSpeed = 3.0f;   // fraction of the turn per game second
@@ -31,6 +32,7 @@ constexpr float kWeaponAimDistance = 50.0f;
 // --- start-up and the frame ----------------------------------------------------------------
 
 void Hand::Start() {
+    transform()->ReserveChildren(kHeldSlots);
     WayHandlers::StartWaypoinEvent.Subscribe(this, &Hand::StartWayPoint);
     LevelHandlers::DefeatLevelEvent.Subscribe(this, &Hand::OnDefeat);
     FIghtHandlers::StartFightEvent.Subscribe(this, &Hand::OnStartFight);

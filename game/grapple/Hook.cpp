@@ -10,6 +10,7 @@
 namespace game {
 
 namespace {
+constexpr int kHeldSlots = 2;  // children it may take in play beyond those it is loaded with
 // A shot has arrived once the hook is this close to its target (world units).
 constexpr float kArriveDistance = 1.0f;
 // A fight shot flies at a quarter of the route speed; in a fight the hook returns at an eighth.
@@ -31,6 +32,7 @@ bool MoveTowardsPoint(Transform* node, Vector3 target, float maxDistance) {
 // --- Hook ----------------------------------------------------------------------------------
 
 void Hook::Start() {
+    transform()->ReserveChildren(kHeldSlots);
     // The home rides with the arm: a node beside the hook, under the same parent.
     GameObject* home = GameObject::Create(gameObject()->name() + "Home");
     home->transform()->SetParent(transform()->parent(), false);
