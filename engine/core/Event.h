@@ -59,6 +59,8 @@ public:
     /// Room for the first handlers is made with the event (with its object, at load), not when a
     /// routine subscribes in the middle of play.
     Event() { handlers_.reserve(kReservedHandlers); }
+    /// For a channel that many objects listen to (a game-wide one): room for `reserved` handlers.
+    explicit Event(size_t reserved) { handlers_.reserve(reserved); }
 
     template <class T, class M>
     void Subscribe(T* object, M method) {

@@ -14,15 +14,19 @@ using namespace engine;
 class Waypoint;
 class Enemy;
 
+// The game-wide channels are listened to by a scene's objects, some of which subscribe from
+// routines in play: room for them all is made with the program, not when one more subscribes.
+inline constexpr size_t kChannelHandlers = 32;
+
 class LevelHandlers {
 public:
     using LevelStateHandler = void();
 
-    static inline Event<> StartLevelEvent;
-    static inline Event<> WinLevelEvent;
-    static inline Event<> DefeatLevelEvent;
+    static inline Event<> StartLevelEvent{kChannelHandlers};
+    static inline Event<> WinLevelEvent{kChannelHandlers};
+    static inline Event<> DefeatLevelEvent{kChannelHandlers};
     /// Declared for listeners; nothing raises it.
-    static inline Event<> RestartLevelEvent;
+    static inline Event<> RestartLevelEvent{kChannelHandlers};
 
     static void StartLevel();
     /// Raises WinLevelEvent, records the run's result, then tweens the time scale back to the
@@ -41,8 +45,8 @@ class WayHandlers {
 public:
     using WayStateHandler = void(Waypoint* waypoint);
 
-    static inline Event<Waypoint*> StartWaypoinEvent;
-    static inline Event<Waypoint*> EndWaypointEvent;
+    static inline Event<Waypoint*> StartWaypoinEvent{kChannelHandlers};
+    static inline Event<Waypoint*> EndWaypointEvent{kChannelHandlers};
 
     static void StartWaypoint(Waypoint* waypoint) { StartWaypoinEvent.Raise(waypoint); }
     static void EndWaypoint(Waypoint* waypoint) { EndWaypointEvent.Raise(waypoint); }
@@ -55,10 +59,10 @@ public:
     /// Declared; no event uses it.
     using FightHandler = void();
 
-    static inline Event<Waypoint*> StartFightEvent;
-    static inline Event<Waypoint*> EndFightEvent;
-    static inline Event<Enemy*> EnemyConnectEvent;
-    static inline Event<Enemy*> EnemyDieEvent;
+    static inline Event<Waypoint*> StartFightEvent{kChannelHandlers};
+    static inline Event<Waypoint*> EndFightEvent{kChannelHandlers};
+    static inline Event<Enemy*> EnemyConnectEvent{kChannelHandlers};
+    static inline Event<Enemy*> EnemyDieEvent{kChannelHandlers};
 
     static void StartFight(Waypoint* waypoint) { StartFightEvent.Raise(waypoint); }
     static void EndFight(Waypoint* waypoint) { EndFightEvent.Raise(waypoint); }
@@ -71,7 +75,7 @@ public:
     /// `mousePosition`: screen pixels, origin bottom-left, z = 0.
     using ClickHandler = void(Vector3 mousePosition);
 
-    static inline Event<Vector3> ClickEvent;
+    static inline Event<Vector3> ClickEvent{kChannelHandlers};
 
     static void Click(Vector3 mousePosition) { ClickEvent.Raise(mousePosition); }
 };
