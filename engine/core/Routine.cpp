@@ -27,9 +27,12 @@ constexpr std::size_t kFrameClass = 64;
 constexpr std::size_t kFrameClasses = 64;
 
 // Frames of every size class are made ahead, so that the routines a level starts do not allocate
-// when they first run: this many of each class up to 1 KiB, where nearly all routines fall, and
-// a few of each larger one (a routine with many locals held across its waits); more are made as
-// needed.
+// when they first run: many of each class up to 256 bytes (the short routines of a level's
+// scenery and player; Level 2 ran past 64 frames of 128 bytes), this many of each up to 1 KiB,
+// where nearly all routines fall, and a few of each larger one (a routine with many locals held
+// across its waits); more are made as needed.
+constexpr std::size_t kTinyClasses = 4;
+constexpr std::size_t kPreparedTiny = 256;
 constexpr std::size_t kSmallClasses = 16;
 constexpr std::size_t kPreparedSmall = 64;
 constexpr std::size_t kPreparedLarge = 4;
@@ -39,7 +42,9 @@ struct FramePools {
     std::vector<void*> pools[kFrameClasses];
     FramePools() {
         for (std::size_t cls = 1; cls < kFrameClasses; ++cls) {
-            const std::size_t prepared = cls <= kSmallClasses ? kPreparedSmall : kPreparedLarge;
+            const std::size_t prepared = cls <= kTinyClasses    ? kPreparedTiny
+                                         : cls <= kSmallClasses ? kPreparedSmall
+                                                                : kPreparedLarge;
             pools[cls].reserve(4 * prepared);
             for (std::size_t i = 0; i < prepared; ++i) pools[cls].push_back(::operator new(cls * kFrameClass));
         }
