@@ -11,9 +11,17 @@ namespace {
 // Scratch lists of sharedMaterial and Assign (neither runs inside the other's work), kept for
 // their capacity: swapping a renderer's materials back and forth (a caught enemy's highlight)
 // allocates nothing once they have grown.
-std::vector<Material*> gCurrent, gOwn;
-std::vector<Ref<Material>> gSlots;
-std::vector<std::unique_ptr<Material>> gInstances;
+// Room for this many slots is made with the program, so the first swap in play does not grow them.
+constexpr size_t kScratchSlots = 16;
+template <class T>
+std::vector<T> Scratch() {
+    std::vector<T> v;
+    v.reserve(kScratchSlots);
+    return v;
+}
+std::vector<Material*> gCurrent = Scratch<Material*>(), gOwn = Scratch<Material*>();
+std::vector<Ref<Material>> gSlots = Scratch<Ref<Material>>();
+std::vector<std::unique_ptr<Material>> gInstances = Scratch<std::unique_ptr<Material>>();
 }  // namespace
 
 bool Renderer::hasOwnMaterials() const {
@@ -97,8 +105,12 @@ void Renderer::Assign(const std::vector<Material*>& ms) {
     // Copied, not moved in, so that every renderer keeps its own lists' capacity.
     slots_.assign(slots.begin(), slots.end());
     instances_.clear();  // copies not given back die here
-    instances_.resize(instances.size());
-    for (size_t i = 0; i < instances.size(); ++i) instances_[i] = std::move(instances[i]);
+    // Slots past the last copy need no entry (every reader takes a missing one for none), so a
+    // renderer that never had copies does not grow its list for shared materials.
+    size_t copies = instances.size();
+    while (copies > 0 && !instances[copies - 1]) --copies;
+    instances_.resize(copies);
+    for (size_t i = 0; i < copies; ++i) instances_[i] = std::move(instances[i]);
     instances.clear();
     instanceView_.clear();
     LeaveBatch();
