@@ -144,8 +144,13 @@ void RagdollController::PushRagdoll(Vector3 diraction) {
 bool RagdollController::HasAnimator() const { return _animator && !World::Current().IsDestroyPending(_animator.get()); }
 
 void RagdollController::RemoveOwnAnimator() {
-    for (Animator* own : gameObject()->GetComponents<Animator>())
-        if (!World::Current().IsDestroyPending(own)) Destroy(own);
+    // Walked in place rather than listed: a throw ragdolls the enemy in play, where the frame
+    // allocates nothing. By index, in case a handler of the destroy adds a component.
+    const auto& components = gameObject()->components();
+    for (size_t i = 0; i < components.size(); ++i) {
+        Animator* own = engine::detail::ComponentAs<Animator>(components[i].get());
+        if (own && !World::Current().IsDestroyPending(own)) Destroy(own);
+    }
 }
 
 // --- JointCorrector ------------------------------------------------------------------------

@@ -78,6 +78,7 @@ void AttractEnemyPoint::EndWay() {
 // --- FightPoint ----------------------------------------------------------------------------
 
 void FightPoint::Start() {
+    _setOff.reserve(_enemies.size());
     const Vector3 point = transform()->position();
     for (const Ref<Enemy>& enemy : _enemies) {
         if (!enemy) continue;
@@ -115,10 +116,14 @@ void FightPoint::StartWay() {
             Log::Error(gameObject()->transform()->Path() + ": FightPoint has no player's hand to give its weapon to");
         }
     }
-    // A copy: an enemy may die while it is set off, which changes the list.
-    const std::vector<Ref<Enemy>> enemies = _enemies;
+    // A copy: an enemy may die while it is set off, which changes the list. It is taken out of the
+    // member while in use, so a start from inside an Activate makes its own.
+    std::vector<Ref<Enemy>> enemies = std::move(_setOff);
+    enemies.assign(_enemies.begin(), _enemies.end());
     for (const Ref<Enemy>& enemy : enemies)
         if (enemy) enemy->Activate();
+    enemies.clear();
+    _setOff = std::move(enemies);
 }
 
 Vector3 FightPoint::GetWayTransform(float) { return transform()->position(); }

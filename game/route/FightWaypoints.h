@@ -70,6 +70,8 @@ public:
 
 private:
     Routine CorEndWay();
+
+    std::vector<Ref<Enemy>> _setOff;  // StartWay's copy of `_enemies`, sized at start
 };
 
 /// Registers AttractEnemyPoint and FightPoint with the data loader.

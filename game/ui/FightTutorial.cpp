@@ -1,5 +1,7 @@
 #include "game/ui/FightTutorial.h"
 
+#include <algorithm>
+
 #include "engine/core/Input.h"
 #include "engine/core/Registry.h"
 #include "engine/core/World.h"
@@ -63,6 +65,10 @@ Routine FightTutorial::CorStart() {
     }
     _hand = FindObjectOfType<Hand>();
     _playerFightController = FindObjectOfType<PlayerFightController>();
+    // A fight's enemies are copied in when it starts, in play: room for the largest is made now.
+    size_t most = 0;
+    for (FightPoint* point : FindObjectsOfType<FightPoint>(true)) most = std::max(most, point->Enemies().size());
+    _enemies.reserve(most);
 }
 
 void FightTutorial::OnStartWaypoint(Waypoint* waypoint) {
