@@ -77,6 +77,17 @@ def write_city():
         write_json(os.path.join(folder, name + ".json"), {"_Color": colour, "_EmissionColor": glow})
 
 
+def save_mesh(folder, name, lines):
+    """Writes the mesh `name` of OBJ `lines` into `folder` unless it is there already as it stands
+    (so the scenes that share a mesh leave its file alone); returns its asset path."""
+    text = "\n".join(lines) + "\n"
+    path = os.path.join(folder, name + ".obj")
+    if not os.path.exists(path) or open(path).read() != text:
+        with open(path, "w") as f:
+            f.write(text)
+    return "meshes/City/" + name
+
+
 def write_obj(name, quads):
     """A flat mesh under assets/meshes/City of quads facing -z, each four (x, y) corners, written
     when a scene first asks for it; returns its asset path."""
@@ -86,12 +97,7 @@ def write_obj(name, quads):
     for i, quad in enumerate(quads):
         lines += [f"v {x:.4f} {y:.4f} 0" for x, y in quad]
         lines.append("f " + " ".join(f"{4 * i + k + 1}//1" for k in range(4)))
-    text = "\n".join(lines) + "\n"
-    path = os.path.join(folder, name + ".obj")
-    if not os.path.exists(path) or open(path).read() != text:
-        with open(path, "w") as f:
-            f.write(text)
-    return "meshes/City/" + name
+    return save_mesh(folder, name, lines)
 
 
 def window_grid(cols, rows):
@@ -253,12 +259,7 @@ def solid_obj(name, boxes):
                 lines.append(f"v {cx + p[0] * sx:.4f} {cy + p[1] * sy:.4f} {cz + p[2] * sz:.4f}")
             lines.append("f " + " ".join(f"{count + j + 1}//{k + 1}" for j in range(4)))
             count += 4
-    text = "\n".join(lines) + "\n"
-    path = os.path.join(folder, name + ".obj")
-    if not os.path.exists(path) or open(path).read() != text:
-        with open(path, "w") as f:
-            f.write(text)
-    return "meshes/City/" + name
+    return save_mesh(folder, name, lines)
 
 
 def rail_mesh(run):

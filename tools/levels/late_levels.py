@@ -5,7 +5,7 @@ from enemy_levels import POINT_WIND_UP, PREFABS, attracting_hook, centred
 from fight_levels import hostage
 from kit import add, course, fight, level, roofs_of
 from prop_levels import PROP_LIFT
-from weapon_levels import hand_over
+from weapon_levels import armoury, hand_over
 
 # The component each enemy prefab carries, for tuning it in the scene.
 ENEMY_COMPONENT = {"enemy": "Enemy", "attract": "AttractingEnemy", "point": "EnemyPoint"}
@@ -55,14 +55,7 @@ def late_level(name, steps, start, time_to_shoot, finale_hostage=None):
             if component["type"] == "PlayerSettings":
                 component["_timeToShoot"] = time_to_shoot
     if any(step[0] is brawl and len(step) > 3 and step[3] for step in steps):
-        # The registry of the weapons' templates and projectile pools, which armed fights use; the
-        # shot effect bursts at a muzzle a hand's length from the eye, small and fast.
-        scene["objects"].append({"prefab": "prefabs/Weapons/WeaponsManager"})
-        for obj in scene["objects"]:
-            for child in obj.get("children", []):
-                if child["name"] == "ShootEffect":
-                    child["components"][0].update({"startLifetime": [0.08, 0.2], "startSpeed": [3, 7],
-                                                   "startSize": [0.012, 0.035], "bursts": [{"time": 0, "count": 14}]})
+        scene = armoury(scene)
     return centred(scene, length)
 
 
