@@ -65,7 +65,9 @@ bool Rope::TryLayPoint(float& distanceAlong) {
     const Vector3 hook = _hook->transform()->position();
     const Vector3 start = _startTransfrom->position();
     const Vector3 last = _ropePoints.back()->transform()->position();
-    if (Distance(last, hook) < _smoothDivider) return true;  // nothing to lay on this attempt
+    // Nothing to lay on this attempt, and the attempts left in this frame would read the same
+    // three positions and find the same: they are skipped.
+    if (Distance(last, hook) < _smoothDivider) return false;
 
     const Vector3 direction = Normalize(hook - start);
     auto* point = dynamic_cast<RopePoint*>(_elementsPool->GetElement());
@@ -160,10 +162,12 @@ Routine RopePoint::CorMove() {
 void RopePoint::Move() {
     _lifeTime = Time::time() - _startTime;
     if (!_startTransform) return;
+    Transform* node = transform();
+    const Vector3 at = node->position();
     const Vector3 target = _startTransform->position() + _targetPosition;
-    const float distance = Distance(transform()->position(), target);
+    const float distance = Distance(at, target);
     const float step = Time::deltaTime() * _correctionSpeed * distance * _lifeTime * kSlideFactor;
-    transform()->position(MoveTowards(transform()->position(), target, step));
+    node->position(MoveTowards(at, target, step));
 }
 
 }  // namespace game

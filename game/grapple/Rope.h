@@ -49,7 +49,7 @@ public:
 
 private:
     Routine CorShoot();
-    /// Lays at most one point; false when no more may be laid this frame.
+    /// Lays at most one point; false when no more may or need be laid this frame.
     bool TryLayPoint(float& distanceAlong);
 
     Coroutine _payingOut;

@@ -7,14 +7,22 @@
 namespace game {
 
 namespace {
-// The node of the camera the player sees through; null when the scene has none.
-Transform* MainCameraNode() {
-    GameObject* camera = FindGameObjectWithTag("MainCamera");
-    return camera ? camera->transform() : nullptr;
-}
+constexpr const char* kMainCameraTag = "MainCamera";
 }  // namespace
 
+Transform* ShootBacklight::MainCameraNode() {
+    // Searching the scenes every frame cost more than the rest of the highlight: the camera found
+    // is kept while it lives, stays active and keeps its tag, and looked for again otherwise.
+    GameObject* kept = _mainCamera ? _mainCamera->gameObject() : nullptr;
+    if (!kept || !kept->activeInHierarchy() || !kept->CompareTag(kMainCameraTag)) {
+        GameObject* camera = FindGameObjectWithTag(kMainCameraTag);
+        _mainCamera = camera ? camera->transform() : nullptr;
+    }
+    return _mainCamera.get();
+}
+
 void ShootBacklight::Activate() {
+    _mainCamera = nullptr;  // the camera of this aim, not of the last one
     if (_blinkImage) _blinkImage->SetActive(true);
     _lookAtCamera = StartCoroutine(CorLookAtCamera());
     _grow = StartCoroutine(CorGrow());

@@ -21,9 +21,12 @@ public:
 private:
     Routine CorLookAtCamera();
     Routine CorGrow();
+    /// The node of the camera the player sees through; null when the scenes have none.
+    Transform* MainCameraNode();
 
     Coroutine _lookAtCamera;
     Coroutine _grow;
+    Ref<Transform> _mainCamera;  // found at the first look of an aim
 };
 
 }  // namespace game

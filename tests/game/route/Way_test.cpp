@@ -197,6 +197,31 @@ TEST_F(Highlight, FacesTheMainCameraEveryFrameWhileActive) {
     EXPECT_TRUE(engine::Equal(light->transform()->forward(), Vector3(0, 0, -1)));
 }
 
+TEST_F(Highlight, TurnsToANewMainCameraWhenTheOneItFacedIsGoneOrNoLongerTheMainOne) {
+    auto* first = engine::GameObject::Create("First");
+    first->tag("MainCamera");
+    first->transform()->position({10, 0, 0});
+    light->Activate();
+    ASSERT_TRUE(engine::Equal(light->transform()->forward(), Vector3(1, 0, 0)));
+
+    auto* second = engine::GameObject::Create("Second");
+    second->tag("MainCamera");
+    second->transform()->position({0, 0, -10});
+    first->tag("Untagged");
+    world.Step(1, 0.02);
+    EXPECT_TRUE(engine::Equal(light->transform()->forward(), Vector3(0, 0, -1)));
+
+    first->tag("MainCamera");
+    second->SetActive(false);
+    world.Step(1, 0.02);
+    EXPECT_TRUE(engine::Equal(light->transform()->forward(), Vector3(1, 0, 0)));
+
+    second->SetActive(true);
+    engine::Destroy(first);
+    world.Step(2, 0.02);  // gone after the frame's end; the next frame looks again
+    EXPECT_TRUE(engine::Equal(light->transform()->forward(), Vector3(0, 0, -1)));
+}
+
 TEST_F(Highlight, HoldsStillAtTimeScaleZeroAndFreezesWhenDeactivated) {
     light->Activate();
     world.Step(40, 0.02);
