@@ -395,6 +395,8 @@ struct BareCopy {
                     o->setWorldTransform(poses[i]);
                     break;
                 case Role::CarriedTrigger:
+                    // Placed, as our adapter places them, only where the body took them elsewhere.
+                    if (o->getWorldTransform() == poses[i]) break;
                     o->setWorldTransform(poses[i]);
                     bare.updateSingleAabb(o);
                     break;

@@ -80,13 +80,14 @@ struct SweepAll : btCollisionWorld::ConvexResultCallback {
     float reach = 0;            // a move shorter than this relative to another cannot pass it
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o == self || !o->getUserPointer()) return false;
+        // Bullet's own sweep stops a solid body at solid colliders; triggers are ours to find.
+        // Most candidates (the ground, walls, other bones) are refused here, before the dearer tests.
+        if (((self->getUserIndex2() | o->getUserIndex2()) & kTrigger) == 0) return false;
         // Jointed bodies never meet in Bullet's step (the joint was made without collisions
         // between them), so the sweep does not make them meet either.
-        if (o == self || !o->getUserPointer() || (group > 0 && o->getUserIndex3() == group) ||
-            !PairWanted(self, o, *matrix) || !self->checkCollideWith(o))
+        if ((group > 0 && o->getUserIndex3() == group) || !PairWanted(self, o, *matrix) || !self->checkCollideWith(o))
             return false;
-        // Bullet's own sweep stops a solid body at solid colliders; triggers are ours to find.
-        if (((self->getUserIndex2() | o->getUserIndex2()) & kTrigger) == 0) return false;
         // Two bodies that moved together (the bones of one walking figure) cannot have passed
         // through each other: only a fast move relative to the other one counts.
         const Rigidbody* other = BuiltBodyOf(ColliderOf(o));
@@ -391,6 +392,7 @@ void PhysicsWorld::RemoveBody(Rigidbody* rb) {
         if (j->builtA_ == rb || j->builtB_ == rb) {
             DropJoint(j);
             j->dirty_ = true;
+            jointsPending_ = true;
         }
     // Its colliders go to the body above, or become static.
     for (Collider* c : rb->owned_) MarkDirty(c->gameObject());
@@ -410,6 +412,7 @@ void PhysicsWorld::AddJoint(CharacterJoint* j) {
     j->index_ = static_cast<uint32_t>(joints_.size());
     joints_.push_back(j);
     j->dirty_ = true;
+    jointsPending_ = true;
     MarkDirty(j->gameObject());
 }
 
@@ -425,6 +428,7 @@ void PhysicsWorld::RemoveJoint(CharacterJoint* j) {
 
 void PhysicsWorld::MarkDirty(GameObject* go) {
     if (!go) return;
+    jointsPending_ = true;  // a rebuild may drop or need joints
     for (const Ref<GameObject>& d : dirty_)
         if (d.get() == go) return;
     dirty_.push_back(go);
@@ -439,6 +443,9 @@ void PhysicsWorld::Flush() {
             if (GameObject* g = go.get()) Rebuild(g);
         flushing_.clear();
     }
+    // A fight holds many joints and most steps change none: they are walked only after a change.
+    if (!jointsPending_) return;
+    jointsPending_ = false;
     for (CharacterJoint* j : joints_)
         if (j->dirty_) BuildJoint(j);
 }
@@ -463,7 +470,10 @@ void PhysicsWorld::Rebuild(GameObject* go) {
     }
     if (rb) RebuildBody(rb);
     for (CharacterJoint* j : joints_)
-        if (j->gameObject() == go || (rb && j->connectedBody_.get() == rb)) j->dirty_ = true;
+        if (j->gameObject() == go || (rb && j->connectedBody_.get() == rb)) {
+            j->dirty_ = true;
+            jointsPending_ = true;
+        }
 }
 
 Rigidbody* PhysicsWorld::OwnerOf(GameObject* go) const {
@@ -628,8 +638,10 @@ bool PhysicsWorld::FollowOwned(Rigidbody* rb, const Vector3& position, const Qua
     for (Collider* c : rb->owned_) {
         if (c->child_ >= 0 || !c->inWorld_) continue;
         btCollisionObject* o = c->static_.get();
-        o->setWorldTransform(ToBt(position + rotation * (c->relPosition_ + c->relRotation_ * c->offset_),
-                                  glm::normalize(rotation * c->relRotation_)));
+        const btTransform at = ToBt(position + rotation * (c->relPosition_ + c->relRotation_ * c->offset_),
+                                    glm::normalize(rotation * c->relRotation_));
+        if (at == o->getWorldTransform()) continue;
+        o->setWorldTransform(at);
         dynamics_->updateSingleAabb(o);
     }
     return changed;
@@ -651,6 +663,7 @@ void PhysicsWorld::InsertTrigger(Collider* c, Rigidbody* rb) {
     o->setUserIndex3(rb->group_);
     o->setFriction(0.6f);
     dynamics_->addCollisionObject(o, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+    Count(o, +1);
     o->forceActivationState(DISABLE_DEACTIVATION);
     c->inWorld_ = true;
 }
@@ -675,6 +688,7 @@ void PhysicsWorld::Insert(Collider* c) {
     o->setUserIndex3(0);
     o->setFriction(0.6f);
     dynamics_->addCollisionObject(o, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+    Count(o, +1);
     // Static colliders sleep: Bullet then neither refreshes their bounds every step nor tests
     // them against sleeping bodies (whose last contacts stand, so resting pairs stay reported).
     o->forceActivationState(controller ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
@@ -683,21 +697,16 @@ void PhysicsWorld::Insert(Collider* c) {
     c->body_ = nullptr;
     c->child_ = -1;
     c->inWorld_ = true;
-    if (!c->watching_) {
-        c->transform()->Watch();
-        c->watching_ = true;
-    }
+    Watch(c->transform(), c->watching_);
 }
 
 void PhysicsWorld::Extract(Collider* c) {
-    if (c->watching_) {
-        c->transform()->Unwatch();
-        c->watching_ = false;
-    }
+    Unwatch(c->transform(), c->watching_);
     if (!c->inWorld_) return;
-    if (c->static_ && c->object_ == c->static_.get())
+    if (c->static_ && c->object_ == c->static_.get()) {
         dynamics_->removeCollisionObject(c->static_.get());
-    else if (c->body_ && c->body_->inWorld_)
+        Count(c->static_.get(), -1);
+    } else if (c->body_ && c->body_->inWorld_)
         ExtractBody(c->body_);
     c->inWorld_ = false;
 }
@@ -725,6 +734,7 @@ void PhysicsWorld::InsertBody(Rigidbody* rb) {
     rb->depth_ = pose.depth;
     rb->ApplyMassAndFlags();
     dynamics_->addRigidBody(&body, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+    Count(&body, +1);
     // addRigidBody resets gravity and sleeps mass-0 bodies: settle both after it.
     rb->ApplyMassAndFlags();
     if (rb->isKinematic_) {
@@ -742,18 +752,55 @@ void PhysicsWorld::InsertBody(Rigidbody* rb) {
             part->inWorld_ = true;
         }
     }
+    // A body whose transform and parts nobody wrote to since the last step, asleep or kinematic,
+    // is where it was: the step passes it by (see SyncBeforeStep).
+    Watch(rb->transform(), rb->watching_);
+    for (Collider* part : rb->owned_) Watch(part->transform(), part->watching_);
+    rb->moved_ = true;
     for (CharacterJoint* j : joints_)
-        if (j->gameObject() == rb->gameObject() || j->connectedBody_.get() == rb) j->dirty_ = true;
+        if (j->gameObject() == rb->gameObject() || j->connectedBody_.get() == rb) {
+            j->dirty_ = true;
+            jointsPending_ = true;
+        }
 }
 
 void PhysicsWorld::ExtractBody(Rigidbody* rb) {
     if (!rb->inWorld_) return;
     dynamics_->removeRigidBody(&rb->Body());
+    Count(&rb->Body(), -1);
     rb->inWorld_ = false;
+    Unwatch(rb->transform(), rb->watching_);
     for (Collider* c : rb->owned_) {
-        if (c->inWorld_ && c->static_ && c->object_ == c->static_.get()) dynamics_->removeCollisionObject(c->static_.get());
+        if (c->inWorld_ && c->static_ && c->object_ == c->static_.get()) {
+            dynamics_->removeCollisionObject(c->static_.get());
+            Count(c->static_.get(), -1);
+        }
         c->inWorld_ = false;
+        Unwatch(c->transform(), c->watching_);
     }
+}
+
+void PhysicsWorld::Count(const btCollisionObject* o, int delta) {
+    const int layer = o->getUserIndex() & 31;
+    const uint32_t bit = 1u << layer;
+    objectsOn_[layer] += delta;
+    occupiedLayers_ = objectsOn_[layer] > 0 ? occupiedLayers_ | bit : occupiedLayers_ & ~bit;
+    if (o->getUserIndex2() & kTrigger) {
+        triggersOn_[layer] += delta;
+        triggerLayers_ = triggersOn_[layer] > 0 ? triggerLayers_ | bit : triggerLayers_ & ~bit;
+    }
+}
+
+void PhysicsWorld::Watch(Transform* t, bool& watching) {
+    if (watching) return;
+    t->Watch();
+    watching = true;
+}
+
+void PhysicsWorld::Unwatch(Transform* t, bool& watching) {
+    if (!watching) return;
+    t->Unwatch();
+    watching = false;
 }
 
 void PhysicsWorld::BuildJoint(CharacterJoint* j) {
@@ -852,8 +899,16 @@ void PhysicsWorld::SyncBeforeStep() {
     for (Transform* t : moved_) {
         const auto& comps = t->gameObject()->components();
         for (size_t i = 1; i < comps.size(); ++i) {
-            auto* c = dynamic_cast<Collider*>(comps[i].get());
-            if (c && c->world_ == this && !c->body_ && c->inWorld_) placing_.push_back(c);
+            Component* comp = comps[i].get();
+            if (auto* c = detail::ComponentAs<Collider>(comp)) {
+                if (c->world_ != this) continue;
+                if (c->body_)
+                    c->body_->moved_ = true;
+                else if (c->inWorld_)
+                    placing_.push_back(c);
+            } else if (auto* rb = detail::ComponentAs<Rigidbody>(comp)) {
+                if (rb->world_ == this) rb->moved_ = true;
+            }
         }
     }
     // In the order the colliders are held, as Bullet's tree is updated in the order it is told.
@@ -862,11 +917,16 @@ void PhysicsWorld::SyncBeforeStep() {
     for (Collider* c : placing_) PlaceStatic(c);
     for (Rigidbody* rb : bodies_) {
         if (!rb->inWorld_) continue;
+        btRigidBody& body = rb->Body();
+        rb->stepStart_ = FromBt(body.getWorldTransform().getOrigin());
+        rb->velocityBeforeStep_ = FromBt(body.getLinearVelocity());
+        // Kinematic and sleeping bodies nobody moved are where they were: nothing to follow. An
+        // awake dynamic body was written back by the last step, so it is always looked at.
+        if (!rb->moved_ && (rb->isKinematic_ || !body.isActive())) continue;
+        rb->moved_ = false;
         Pose pose = WorldPose(rb->transform());
         rb->depth_ = pose.depth;
         bool refit = FollowOwned(rb, pose.position, pose.rotation, pose.scale);
-        btRigidBody& body = rb->Body();
-        rb->stepStart_ = FromBt(body.getWorldTransform().getOrigin());
         if (rb->isKinematic_) {
             body.setWorldTransform(ToBt(pose.position + pose.rotation * rb->Offset(), pose.rotation));
         } else if (refit || Moved(pose.position, rb->lastPosition_) || Turned(pose.rotation, rb->lastRotation_)) {
@@ -879,7 +939,6 @@ void PhysicsWorld::SyncBeforeStep() {
         }
         rb->lastPosition_ = pose.position;
         rb->lastRotation_ = pose.rotation;
-        rb->velocityBeforeStep_ = FromBt(body.getLinearVelocity());
     }
     Flush();
 }
@@ -1007,6 +1066,11 @@ void PhysicsWorld::SweepFastBodies() {
         for (Collider* me : rb->owned_) {
             const btCollisionShape* shape = me->shape_.get();
             if (!shape->isConvex() || !me->object_) continue;
+            // A trigger may meet any object on a layer it collides with; a solid part only triggers.
+            const btCollisionObject* self = me->object_;
+            const uint32_t meets = collides_[self->getUserIndex() & 31] &
+                                   ((self->getUserIndex2() & kTrigger) ? occupiedLayers_ : triggerLayers_);
+            if (meets == 0) continue;
             btTransform local = btTransform::getIdentity();
             if (rb->compoundInUse_) local = PartTransform(me->relPosition_, me->relRotation_, me->offset_, rb->centre_);
             const auto* convex = static_cast<const btConvexShape*>(shape);
@@ -1133,8 +1197,18 @@ bool PhysicsWorld::MayListen(const GameObject* go) {
 }
 
 bool PhysicsWorld::MayListen(Component* c) {
-    return !detail::ComponentAs<Collider>(c) && !detail::ComponentAs<Rigidbody>(c) &&
-           !detail::ComponentAs<CharacterJoint>(c);
+    // Asked of every component of both sides of every contact, and the answer is the class's:
+    // kept per class number.
+    static std::array<int8_t, detail::kKeptClasses> answers{};  // 0 not asked yet, 1 listens, -1 not
+    auto listens = [c] {
+        return !detail::ComponentAs<Collider>(c) && !detail::ComponentAs<Rigidbody>(c) &&
+               !detail::ComponentAs<CharacterJoint>(c);
+    };
+    const uint32_t cls = c->classIndex();
+    if (cls == 0 || cls >= answers.size()) return listens();
+    int8_t& answer = answers[cls];
+    if (answer == 0) answer = listens() ? 1 : -1;
+    return answer > 0;
 }
 
 void PhysicsWorld::DeliverTo(GameObject* go, const Event& e, bool toA) {

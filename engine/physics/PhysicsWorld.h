@@ -117,6 +117,11 @@ private:
     void Extract(Collider* c);
     void InsertBody(Rigidbody* rb);
     void ExtractBody(Rigidbody* rb);
+    /// Keeps the counts of objects (and of triggers) in Bullet's world per layer, as `o` goes in
+    /// (+1) or out (-1).
+    void Count(const btCollisionObject* o, int delta);
+    static void Watch(Transform* t, bool& watching);
+    static void Unwatch(Transform* t, bool& watching);
     void BuildJoint(CharacterJoint* j);
     void DropJoint(CharacterJoint* j);
     void Purge(Collider* c);
@@ -150,10 +155,15 @@ private:
     std::vector<Collider*> placing_;        // the static colliders among them, in colliders_ order
     uint64_t layerChanges_ = ~uint64_t(0);  // GameObject::layerChanges() when layers were last read
     bool orderDirty_ = true;
+    bool jointsPending_ = false;  // some joint may be waiting to be built, see Flush
     std::vector<Event> events_;
     std::vector<Rigidbody*> order_;  // bodies sorted parents first
     Collision collision_;            // reused for every collision callback
     std::array<uint32_t, 32> collides_{};
+    // Objects and triggers in Bullet's world per layer, and the layers holding any: a fast body
+    // whose layer meets no trigger is not swept.
+    std::array<int, 32> objectsOn_{}, triggersOn_{};
+    uint32_t occupiedLayers_ = 0, triggerLayers_ = 0;
     std::array<std::string, 32> layerNames_;
     Vector3 gravity_{0, -9.81f, 0};
     int steps_ = 0;

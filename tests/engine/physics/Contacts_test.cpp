@@ -366,5 +366,51 @@ INSTANTIATE_TEST_SUITE_P(Physics, FastBodies,
                                     (info.param.boneTrigger ? "Trigger" : "Solid") + "Bone";
                          });
 
+struct LateMeeting {
+    const char* name;
+    bool bulletTrigger;
+    bool wallTrigger;
+    bool made;   // true: the wall is made during the flight; false: it is there, on a layer the bullet ignores
+    int layer;   // the wall's layer from the third step on
+    int expected;
+};
+
+void PrintTo(const LateMeeting& c, std::ostream* os) { *os << c.name; }
+
+class LateMeetings : public PhysicsScene, public ::testing::WithParamInterface<LateMeeting> {};
+
+// A fast body is swept only where it could meet a trigger: what it could meet changes in flight.
+TEST_P(LateMeetings, AFastBodyStillFindsAThinColliderItCouldNotMeetWhenItSetOff) {
+    const LateMeeting& c = GetParam();
+    physics().IgnoreLayerCollision(3, 4, true);
+    physics().IgnoreLayerCollision(3, 3, true);  // nothing but the wall is there to meet
+    GameObject* bullet = Object("Bullet", {0.13f, 1, 0}, 3);
+    Sphere(bullet, 0.02f, c.bulletTrigger);
+    Body(bullet, 0.05f, false, false)->velocity({25, 0, 0});
+    ContactLog* log = Log(bullet);
+    auto makeWall = [&](int layer) {
+        GameObject* wall = Object("Wall", {3, 1, 0}, layer);  // crossed between the stops at 2.63 and 3.13
+        Box(wall, {0.02f, 1, 1}, c.wallTrigger);
+        return wall;
+    };
+    GameObject* wall = c.made ? nullptr : makeWall(4);
+    Steps(2);
+    if (c.made)
+        makeWall(c.layer);
+    else
+        wall->layer(c.layer);
+    Steps(6);
+    EXPECT_EQ(log->Count("TriggerEnter", "Wall"), c.expected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, LateMeetings,
+                         ::testing::Values(LateMeeting{"a trigger made in flight", false, true, true, 0, 1},
+                                           LateMeeting{"a trigger moved to a layer it meets", false, true, false, 0, 1},
+                                           LateMeeting{"a trigger left on a layer it ignores", false, true, false, 4, 0},
+                                           LateMeeting{"a solid wall made in the path of a trigger", true, false,
+                                                       true, 0, 1},
+                                           LateMeeting{"a solid wall moved to a layer a trigger meets", true, false,
+                                                       false, 0, 1}));
+
 }  // namespace
 }  // namespace physics_test

@@ -142,6 +142,42 @@ TEST_F(RigidbodyTest, MovingAParentCarriesASleepingBodyAlong) {
     EXPECT_NEAR(crate->transform()->position().x, 3, 1e-3f);
 }
 
+TEST_F(RigidbodyTest, AKinematicBodyGoesWhereAMovedParentTakesIt) {
+    GameObject* rig = Object("Rig", {0, 2, 0});
+    GameObject* hand = GameObject::Create("Hand");
+    hand->transform()->SetParent(rig->transform(), false);
+    hand->transform()->localPosition({1, 0, 0});
+    Sphere(hand, 0.2f);
+    Rigidbody* rb = Body(hand, 1, true);
+    Steps(5);
+    EXPECT_NEAR(rb->position().x, 1, 1e-4f);
+    rig->transform()->position({4, 2, 0});  // only the parent is written to
+    Steps(1);
+    EXPECT_NEAR(rb->position().x, 5, 1e-4f);
+    Steps(3);
+    EXPECT_NEAR(rb->position().x, 5, 1e-4f) << "and stays there while nothing moves";
+}
+
+TEST_F(RigidbodyTest, APartMovedOnASleepingBodyMovesItsShapeAtTheNextStep) {
+    Ground();
+    GameObject* crate = Object("Crate", {0, 0.5f, 0});
+    Box(crate, {1, 1, 1});
+    GameObject* handle = GameObject::Create("Handle");
+    handle->transform()->SetParent(crate->transform(), false);
+    handle->transform()->localPosition({0, 0, 0.6f});
+    Box(handle, {0.2f, 0.2f, 0.2f});
+    Rigidbody* rb = Body(crate);
+    Steps(150);
+    ASSERT_TRUE(rb->IsSleeping());
+    // A ray along z at the handle's new height: it meets the handle, which sticks out further.
+    handle->transform()->localPosition({0, 0.3f, 1.5f});
+    Steps(1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0.8f, 5}, {0, 0, -1}, hit));
+    EXPECT_EQ(hit.collider->gameObject(), handle);
+    EXPECT_NEAR(hit.point.z, 1.6f, 0.02f);
+}
+
 TEST_F(RigidbodyTest, DestroyingTheBodyLeavesAStaticColliderAndDestroyingTheColliderABodyWithoutOne) {
     Ground();
     GameObject* crate = Object("Crate", {0, 3, 0});
