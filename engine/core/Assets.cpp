@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/LoaderDetail.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
+#include "engine/core/World.h"
 
 namespace engine {
 
@@ -22,14 +24,27 @@ struct LoaderEntry {
     Assets::Loader load;
 };
 
+// What the store knows of one asset to tell when nothing can use it any more.
+struct Held {
+    Ref<Object> self;
+    uint64_t scene = 0;             // the last scene build that asked for it (or whose play did)
+    bool kept = false;              // for the world's life: asked for by code, or by a kept object's scene
+    bool owned = false;             // made by the store and deleted by it (prefab templates are the World's)
+    std::vector<Ref<Object>> uses;  // what its file asked for while it loaded: goes where it goes
+};
+
 struct Store {
     std::string root = "assets";
     std::vector<LoaderEntry> loaders;
     std::map<std::pair<std::string, std::type_index>, Ref<Object>> cache;
     // One object per file and loader, whichever type it was asked for as (a DataAsset, an EnemyType).
     std::map<std::pair<std::string, const LoaderEntry*>, Ref<Object>> byFile;
-    std::vector<Object*> owned;  // made by the store and deleted by it (not game objects)
+    std::unordered_map<const Object*, Held> held;
     std::set<std::pair<std::string, std::type_index>> loading;
+    // One list per file loading right now, innermost last: the assets it has asked for so far.
+    std::vector<std::vector<Ref<Object>>> asking;
+    uint64_t scene = 0;  // counts scene builds
+    int building = 0;    // inside BeginSceneBuild / EndSceneBuild
 };
 
 Store& S() {
@@ -44,6 +59,37 @@ const LoaderEntry* LoaderFor(std::type_index type) {
         for (auto& l : S().loaders)
             if (l.type == key) return &l;
         if (!t || !t->base) return nullptr;
+    }
+}
+
+// Marks an asset, and what it uses, as asked for by the current scene.
+void Stamp(Held& h) {
+    Store& s = S();
+    if (h.scene == s.scene) return;
+    h.scene = s.scene;
+    for (const Ref<Object>& u : h.uses)
+        if (auto it = s.held.find(u.get()); u && it != s.held.end()) Stamp(it->second);
+}
+
+void Keep(Held& h) {
+    if (h.kept) return;
+    h.kept = true;
+    Store& s = S();
+    for (const Ref<Object>& u : h.uses)
+        if (auto it = s.held.find(u.get()); u && it != s.held.end()) Keep(it->second);
+}
+
+// Called for every asset handed out, fresh or cached.
+void Asked(Object* o, bool byCode) {
+    Store& s = S();
+    auto it = s.held.find(o);
+    if (it == s.held.end() || it->second.self.get() != o) return;
+    Stamp(it->second);
+    if (byCode) Keep(it->second);
+    if (!s.asking.empty()) {
+        auto& uses = s.asking.back();
+        if (std::none_of(uses.begin(), uses.end(), [o](const Ref<Object>& u) { return u.get() == o; }))
+            uses.emplace_back(o);
     }
 }
 
@@ -101,19 +147,26 @@ Object* LoadChecked(const std::string& path, std::type_index type, std::string& 
         return nullptr;
     }
     s.loading.insert(key);
+    s.asking.emplace_back();
     Object* made = nullptr;
     try {
         made = loader->load(file, error);
     } catch (const std::exception& e) {
         error = e.what();
     }
+    std::vector<Ref<Object>> uses = std::move(s.asking.back());
+    s.asking.pop_back();
     s.loading.erase(key);
     if (!made) {
         if (error.empty()) error = file + ": cannot be loaded";
         return nullptr;
     }
     auto* go = dynamic_cast<GameObject*>(made);
-    if (!go) s.owned.push_back(made);  // prefab templates belong to the World
+    Held& held = s.held[made] = Held{};  // a fresh start, should a dropped asset have had this address
+    held.self = made;
+    held.owned = !go;  // prefab templates belong to the World
+    held.uses = std::move(uses);
+    Stamp(held);
     s.byFile[fileKey] = Ref<Object>(made);
     const TypeInfo* actual = go ? nullptr : Types::Of(*made);
     if (wanted && actual && !actual->IsA(wanted)) {
@@ -127,17 +180,26 @@ Object* LoadChecked(const std::string& path, std::type_index type, std::string& 
     return made;
 }
 
+// LoadChecked, noting who asked: code (kept for good), a scene build, or a file loading.
+Object* LoadNoted(const std::string& path, std::type_index type, std::string& error, Outcome& outcome) {
+    Store& s = S();
+    const bool byCode = s.asking.empty() && s.building == 0;
+    Object* o = LoadChecked(path, type, error, outcome);
+    if (o) Asked(o, byCode);
+    return o;
+}
+
 }  // namespace
 
 Object* Assets::Load(const std::string& path, std::type_index type, std::string& error) {
     Outcome outcome;
-    return LoadChecked(path, type, error, outcome);
+    return LoadNoted(path, type, error, outcome);
 }
 
 Object* Assets::Load(const std::string& path, std::type_index type) {
     std::string error;
     Outcome outcome;
-    Object* o = LoadChecked(path, type, error, outcome);
+    Object* o = LoadNoted(path, type, error, outcome);
     // A missing asset is the caller's call; a file that exists but is wrong is worth a line.
     if (!o && (outcome == Outcome::Broken || outcome == Outcome::WrongType)) Log::Error(error);
     return o;
@@ -161,7 +223,7 @@ std::vector<Object*> Assets::LoadAll(const std::string& folder, std::type_index 
     for (const std::string& name : names) {
         std::string error;
         Outcome outcome;
-        Object* o = LoadChecked(prefix + name, type, error, outcome);
+        Object* o = LoadNoted(prefix + name, type, error, outcome);
         if (o) {
             out.push_back(o);
         } else if (outcome == Outcome::Broken) {
@@ -186,8 +248,54 @@ void Assets::ClearCache() {
     s.cache.clear();
     s.byFile.clear();
     std::vector<Object*> owned;
-    owned.swap(s.owned);
+    for (auto& [o, h] : s.held)
+        if (h.owned && h.self) owned.push_back(h.self.get());
+    s.held.clear();
     for (Object* o : owned) delete o;
+}
+
+void Assets::BeginSceneBuild() {
+    Store& s = S();
+    if (s.building++ == 0) ++s.scene;
+}
+
+void Assets::EndSceneBuild() {
+    Store& s = S();
+    if (s.building > 0) --s.building;
+}
+
+void Assets::KeepSceneAssets() {
+    Store& s = S();
+    for (auto& [o, h] : s.held)
+        if (h.scene == s.scene) Keep(h);
+}
+
+int Assets::UnloadUnused() {
+    Store& s = S();
+    if (!s.asking.empty() || s.building > 0) return 0;
+    std::vector<Object*> owned;
+    std::vector<GameObject*> templates;
+    World* world = World::TryCurrent();
+    for (auto& [o, h] : s.held) {
+        Object* object = h.self.get();
+        if (!object || h.kept || h.scene == s.scene) continue;
+        if (h.owned)
+            owned.push_back(object);
+        else if (auto* go = dynamic_cast<GameObject*>(object); go && world)
+            templates.push_back(go);
+    }
+    for (GameObject* go : templates) world->DestroyNow(go);
+    for (Object* o : owned) delete o;
+    std::erase_if(s.held, [](const auto& entry) { return !entry.second.self; });
+    std::erase_if(s.cache, [](const auto& entry) { return !entry.second; });
+    std::erase_if(s.byFile, [](const auto& entry) { return !entry.second; });
+    return static_cast<int>(owned.size() + templates.size());
+}
+
+int Assets::CachedCount() {
+    const Store& s = S();
+    return static_cast<int>(
+        std::count_if(s.held.begin(), s.held.end(), [](const auto& e) { return bool(e.second.self); }));
 }
 
 void Assets::Root(const std::string& dir) { S().root = dir; }

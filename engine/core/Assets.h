@@ -1,7 +1,15 @@
 #pragma once
 // The asset store: typed assets by path relative to the assets folder, without extension
-// ("Materials/Faces/Stylized/Alive/AliveFace0", "prefabs/Player"), cached for the world's life.
-// A missing asset is reported as none (null) and the caller decides.
+// ("Materials/Faces/Stylized/Alive/AliveFace0", "prefabs/Player"), cached while something may use
+// them. A missing asset is reported as none (null) and the caller decides.
+//
+// What a scene file asks for while it builds belongs to that scene, with everything those assets
+// asked for in turn (a prefab's materials, a material's texture); once the next scene has replaced
+// it, UnloadUnused drops whatever the new scene did not ask for. Assets asked for by code (a face
+// library filled at start, a sound played, a test) may be kept anywhere, so they are kept for the
+// world's life, and so is everything a scene had asked for when one of its objects was kept across
+// loads. Everything else holds assets through Refs, which read null, never dangle, should an
+// asset go while held.
 #include <functional>
 #include <string>
 #include <typeindex>
@@ -39,6 +47,20 @@ public:
     /// Forgets every cached asset and deletes those the store made (prefab templates are game
     /// objects and belong to the World, which frees them).
     static void ClearCache();
+
+    /// Brackets the building of a scene file that is to replace the loaded scene: what is asked
+    /// for in between belongs to that scene instead of being kept for good.
+    static void BeginSceneBuild();
+    static void EndSceneBuild();
+    /// Keeps for the world's life everything the current scene has asked for so far: one of its
+    /// objects is kept across loads and may hold any of it (DontDestroyOnLoad calls this).
+    static void KeepSceneAssets();
+    /// Drops every asset neither kept nor asked for since the last BeginSceneBuild: call it once
+    /// the built scene has replaced the old one. Prefab templates go back to the World. Does
+    /// nothing while an asset loads. Returns how many assets went.
+    static int UnloadUnused();
+    /// Assets held right now (each once, whatever paths and types it was asked for by).
+    static int CachedCount();
     /// The assets folder; paths never reach outside it.
     static void Root(const std::string& dir);
     static const std::string& Root();

@@ -424,11 +424,16 @@ bool World::LoadSceneNow(const std::string& nameOrPath, int buildIndex) {
         Log::Error("scene \"" + nameOrPath + "\" is outside the assets folder");
         return false;
     }
-    if (!SceneLoader::LoadScene(file, roots, error)) {
+    Assets::BeginSceneBuild();
+    const bool built = SceneLoader::LoadScene(file, roots, error);
+    Assets::EndSceneBuild();
+    if (!built) {
         Log::Error(error.Text());
         return false;
     }
     ReplaceScene(roots, name, file, buildIndex);
+    // What only the old scene used goes now, so the trim below can hand its pages back too.
+    Assets::UnloadUnused();
     HandBackFreeMemory();
     return true;
 }
@@ -610,6 +615,7 @@ void DontDestroyOnLoad(GameObject* object) {
     }
     World& w = World::Current();
     if (object->scene() == &w.persistentScene()) return;
+    Assets::KeepSceneAssets();  // the kept tree may hold any asset its scene has asked for
     w.RemoveRoot(object);
     w.AssignScene(object, &w.persistentScene(), false);
     w.AddRoot(object, &w.persistentScene());

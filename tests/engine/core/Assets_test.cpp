@@ -24,6 +24,14 @@ struct AssetTuning : DataAsset {
 struct AssetOther : DataAsset {
     int count = 0;
 };
+// A scene object holding assets, as a renderer holds its materials.
+struct AssetHolder : Component {
+    Ref<AssetTuning> tuning;
+    Ref<GameObject> prefab;
+};
+struct KeptAcrossLoads : Component {
+    void Awake() override { DontDestroyOnLoad(gameObject()); }
+};
 
 void RegisterAssetTypes() {
     static bool done = false;
@@ -35,6 +43,17 @@ void RegisterAssetTypes() {
         .Field("steps", &AssetTuning::steps)
         .Field("prefab", &AssetTuning::prefab);
     Types::Add<AssetOther>("AssetOther").Base<DataAsset>().Field("count", &AssetOther::count);
+    Types::Add<AssetHolder>("AssetHolder").Field("tuning", &AssetHolder::tuning).Field("prefab", &AssetHolder::prefab);
+    Types::Add<KeptAcrossLoads>("KeptAcrossLoads");
+}
+
+// A scene of one object holding `tuning` and `prefab` (asset paths, or null).
+std::string HolderScene(const std::string& tuning, const std::string& prefab = "", bool kept = false) {
+    auto text = [](const std::string& path) { return path.empty() ? std::string("null") : "\"" + path + "\""; };
+    std::string components =
+        R"({"type": "AssetHolder", "tuning": )" + text(tuning) + R"(, "prefab": )" + text(prefab) + "}";
+    if (kept) components += R"(, {"type": "KeptAcrossLoads"})";
+    return R"({"name": "S", "objects": [{"name": "holder", "components": [)" + components + "]}]}";
 }
 
 class AssetsTest : public ::testing::Test {
@@ -138,6 +157,86 @@ TEST_F(AssetsTest, AFreshWorldStartsWithAnEmptyCache) {
     AssetTuning* second = Assets::Load<AssetTuning>("data/a");
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second->instanceId(), id);
+}
+
+// Scene by scene: "data/a" asks for "prefabs/Box" while it loads, so Box goes where a goes.
+class SceneAssetsTest : public AssetsTest {
+protected:
+    SceneAssetsTest() {
+        Write("scenes/UsesA.json", HolderScene("data/a"));
+        Write("scenes/AlsoUsesA.json", HolderScene("data/a"));
+        Write("scenes/UsesCAndBox.json", HolderScene("data/c", "prefabs/Box"));
+        Write("scenes/KeepsC.json", HolderScene("data/c", "", true));
+        Write("scenes/Empty.json", R"({"name": "Empty", "objects": []})");
+        Write("scenes/Broken.json", R"({"name": "Broken", "objects": [{"name": "h", "components": [
+            {"type": "AssetHolder", "tuning": "data/c"}, {"type": "AssetHolder", "nope": 1}]}]})");
+        Assets::Root((dir / "root").string());
+    }
+    AssetHolder* Holder() {
+        GameObject* go = tw->Find("holder");
+        return go ? go->GetComponent<AssetHolder>() : nullptr;
+    }
+};
+
+TEST_F(SceneAssetsTest, WhatOnlyTheOldSceneUsedGoesOnceTheNextSceneReplacesIt) {
+    ASSERT_TRUE(tw->Load("UsesA"));
+    Ref<AssetTuning> a = Holder()->tuning;
+    ASSERT_NE(a, nullptr);
+    Ref<GameObject> box = a->prefab;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Assets::CachedCount(), 2);
+
+    // Only a is asked for again; Box, which a asked for, stays with it.
+    ASSERT_TRUE(tw->Load("AlsoUsesA"));
+    EXPECT_EQ(Holder()->tuning, a);
+    EXPECT_NE(box, nullptr);
+
+    ASSERT_TRUE(tw->Load("UsesCAndBox"));
+    EXPECT_EQ(a, nullptr) << "no scene asks for a any more";
+    EXPECT_EQ(Holder()->prefab, box) << "the new scene asks for Box itself";
+    Ref<AssetTuning> c = Holder()->tuning;
+    EXPECT_NE(c, nullptr);
+    EXPECT_EQ(Assets::CachedCount(), 2);
+
+    ASSERT_TRUE(tw->Load("UsesA"));
+    EXPECT_EQ(c, nullptr);
+    ASSERT_NE(Holder()->tuning, nullptr) << "a dropped asset loads again when asked for";
+    EXPECT_FLOAT_EQ(Holder()->tuning->speed, 1);
+    EXPECT_EQ(Holder()->tuning->prefab, box);
+
+    ASSERT_TRUE(tw->Load("Empty"));
+    EXPECT_EQ(box, nullptr) << "the template went back to the world";
+    EXPECT_EQ(Assets::CachedCount(), 0);
+    tw->Step(2);
+}
+
+TEST_F(SceneAssetsTest, AssetsAskedForByCodeOrByAKeptObjectsSceneStay) {
+    Ref<AssetTuning> b = Assets::Load<AssetTuning>("data/b");
+    ASSERT_TRUE(tw->Load("KeepsC"));
+    ASSERT_TRUE(tw->Load("UsesA"));
+    ASSERT_TRUE(tw->Load("Empty"));
+    EXPECT_NE(b, nullptr) << "code may keep what it asked for anywhere";
+    GameObject* kept = tw->Find("holder");
+    ASSERT_NE(kept, nullptr);
+    Ref<AssetTuning> c = kept->GetComponent<AssetHolder>()->tuning;
+    ASSERT_NE(c, nullptr) << "the kept object's asset stays";
+    EXPECT_FLOAT_EQ(c->speed, 3);
+    EXPECT_EQ(Assets::CachedCount(), 2) << "a and Box went with their scene";
+}
+
+TEST_F(SceneAssetsTest, AFailedLoadLeavesTheLoadedScenesAssetsAlone) {
+    ASSERT_TRUE(tw->Load("UsesA"));
+    Ref<AssetTuning> a = Holder()->tuning;
+    Log::Clear();
+    EXPECT_FALSE(tw->world().LoadSceneNow("Broken"));
+    EXPECT_EQ(Log::Errors(), 1);
+    EXPECT_NE(a, nullptr);
+    EXPECT_NE(a->prefab, nullptr);
+    EXPECT_EQ(Holder()->tuning, a);
+    // What the broken build asked for (c) goes with the next load, like the old scene's.
+    ASSERT_TRUE(tw->Load("Empty"));
+    EXPECT_EQ(a, nullptr);
+    EXPECT_EQ(Assets::CachedCount(), 0);
 }
 
 }  // namespace
