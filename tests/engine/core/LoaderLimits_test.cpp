@@ -227,4 +227,82 @@ TEST_F(LoaderLimits, AssetPathsNeverLeaveTheAssetsFolder) {
     fs::remove(outside);
 }
 
+// Equal documents with equal kinds of number: the library's == calls 1 and 1.0 equal, and a
+// whole number read as a float would still load, a little differently.
+bool SameDocument(const nlohmann::json& a, const nlohmann::json& b) {
+    if (a.type() != b.type()) return false;
+    if (a.is_object()) {
+        if (a.size() != b.size()) return false;
+        for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib)
+            if (ia.key() != ib.key() || !SameDocument(ia.value(), ib.value())) return false;
+        return true;
+    }
+    if (a.is_array()) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!SameDocument(a[i], b[i])) return false;
+        return true;
+    }
+    return a == b;
+}
+
+// What the library itself makes of a text: the document, or the error's words.
+std::string LibraryReading(const std::string& text, nlohmann::json& doc) {
+    try {
+        doc = nlohmann::json::parse(text);
+        return {};
+    } catch (const nlohmann::json::exception& e) {
+        std::string what = e.what();
+        return what.substr(what.find("] ") + 2);
+    }
+}
+
+TEST(ReadingJson, EveryTextReadsAsTheLibraryReadsIt) {
+    const std::string texts[] = {
+        R"({"b": 1, "a": [true, false, null], "c": {"d": "e"}})",
+        "  \n\t{ }\r\n", "[]", "[ [ ], { } ]", "\"just a string\"", "17", "-0", "0.0",
+        // Number kinds and edges: whole numbers keep their kind, floats round as the library's.
+        "[0, -1, 18446744073709551615, -9223372036854775808, 1e3, 1E+3, 2.5e-3, -0.1, 0.30000000000000004]",
+        // Too large for their kind: the library turns them into floats.
+        "[18446744073709551616, -9223372036854775809]",
+        "[4.9e-324, 1e-400]", "1e400", "[-1e400]",
+        // Strings: escapes, \u escapes and pairs, text beyond ASCII, bytes that are not UTF-8.
+        R"(["a\"b\\c\/d\b\f\n\r\t", "\u00e9\ud83d\ude00", "\ud800"])", "[\"caf\xc3\xa9\"]", "[\"\xff\"]",
+        "[\"tab\tinside\"]", "[\"\x7f\"]",
+        // A key written twice keeps its last value.
+        R"({"a": 1, "a": [2]})",
+        "\xef\xbb\xbf{\"bom\": 1}",
+        // Malformed: each keeps the library's words, line and column.
+        "", "{", "[1,]", R"({"a" 1})", R"({"a": 1,})", "[01]", "[1.]", "[.5]", "[-]", "[1e]", "[+1]", "tru", "nulls",
+        "[1] [2]", "{\n  \"a\": 1\n  \"b\": 2\n}", "[\"unterminated]", "{1: 2}", "[\"a\\x\"]",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        nlohmann::json expected;
+        std::string expectedError = LibraryReading(text, expected);
+        nlohmann::json doc;
+        std::string path, why;
+        const bool read = ParseDataJson(text, doc, path, why);
+        EXPECT_EQ(read, expectedError.empty()) << why;
+        if (read) EXPECT_TRUE(SameDocument(doc, expected)) << doc.dump() << " against " << expected.dump();
+        else EXPECT_EQ(why, "malformed JSON: " + expectedError);
+    }
+}
+
+TEST(ReadingJson, EveryAssetReadsAsTheLibraryReadsIt) {
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(TETHERLINE_ASSETS)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+        SCOPED_TRACE(entry.path().string());
+        std::string text, why, path;
+        ASSERT_TRUE(ReadDataFile(entry.path().string(), DataFile::Asset, text, why)) << why;
+        nlohmann::json doc, expected;
+        ASSERT_EQ(LibraryReading(text, expected), "");
+        ASSERT_TRUE(ParseDataJson(text, doc, path, why)) << why;
+        EXPECT_TRUE(SameDocument(doc, expected));
+        ++files;
+    }
+    EXPECT_GT(files, 30);
+}
+
 }  // namespace
