@@ -126,17 +126,17 @@ std::string LoadObjectRef(const Json& v, LoadContext& ctx, std::type_index type,
         return {};
     }
     if (!v.is_string()) return TypeMismatch("a reference (\"#id\"), an asset path or null", v);
-    std::string text = v.get<std::string>();
-    std::string wanted = TypeDisplayName(type);
+    const std::string& text = v.get_ref<const std::string&>();
     (void)typeName;
     if (text.starts_with("#")) {
-        // Resolved once every object of the file exists.
+        // Resolved once every object of the file exists. The type's name is for the error only.
         auto find = ctx.findObject;
-        ctx.fixups.push_back({ctx.path, [text, type, assign, find, wanted]() -> std::string {
+        ctx.fixups.push_back({ctx.path, [text, type, assign = std::move(assign), find = std::move(find)]() -> std::string {
                                   std::string error;
                                   GameObject* go = find ? find(text, error) : nullptr;
                                   if (!go) return error.empty() ? "\"" + text + "\" does not resolve" : error;
-                                  if (!AssignFrom(go, type, assign)) return "\"" + text + "\" has no " + wanted;
+                                  if (!AssignFrom(go, type, assign))
+                                      return "\"" + text + "\" has no " + TypeDisplayName(type);
                                   return {};
                               }});
         return {};
@@ -149,10 +149,10 @@ std::string LoadObjectRef(const Json& v, LoadContext& ctx, std::type_index type,
     if (!asset) return error.empty() ? "no asset \"" + text + "\"" : error;
     if (viaPrefab) {
         auto* root = dynamic_cast<GameObject*>(asset);
-        if (!root || !AssignFrom(root, type, assign)) return "the prefab \"" + text + "\" has no " + wanted;
+        if (!root || !AssignFrom(root, type, assign)) return "the prefab \"" + text + "\" has no " + TypeDisplayName(type);
         return {};
     }
-    if (!assign(asset)) return "the asset \"" + text + "\" is not a " + wanted;
+    if (!assign(asset)) return "the asset \"" + text + "\" is not a " + TypeDisplayName(type);
     return {};
 }
 

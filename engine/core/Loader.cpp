@@ -56,6 +56,7 @@ struct FileBuild {
     std::vector<GameObject*> roots;
     std::vector<LoadContext::Problem> rangeProblems;
     int depth = 0;  // levels of children below the root being built
+    bool spendJson = false;
 
     explicit FileBuild(std::string label) : file(std::move(label)) {
         ctx.file = file;
@@ -88,6 +89,15 @@ struct FileBuild {
         return t->gameObject();
     }
 
+    // Frees an object's JSON once the object is built, when the document is the loader's own and
+    // nothing reads it again: the new scene's objects then reuse that memory, and the load's peak
+    // (the old scene, the new one and the document at once) stays lower, which is also what the
+    // memory handed back after a load must fault in again at the next one. Only ever given a value
+    // of that document, which is not const itself.
+    void Spend(const Json& built) const {
+        if (spendJson) const_cast<Json&>(built) = nullptr;
+    }
+
     // Deletes everything built so far; detached trees have had no callbacks and get none.
     void Discard() {
         World& w = World::Current();
@@ -99,8 +109,14 @@ struct FileBuild {
 // Parses a file within the size, depth and length limits; malformed JSON reports its line and
 // column.
 bool ReadJson(const std::string& file, Json& doc, LoadError& error, DataFile kind = DataFile::Scene) {
-    std::string text, path, why;
-    if (!ReadDataFile(file, kind, text, why) || !ParseDataJson(text, doc, path, why)) {
+    // A file's text is needed only while it is parsed, and files never load inside one another's
+    // reading, so one buffer serves every read: a level load does not fault a fresh copy of its
+    // file into memory. It keeps at most a megabyte between reads.
+    static std::string text;
+    std::string path, why;
+    const bool read = ReadDataFile(file, kind, text, why) && ParseDataJson(text, doc, path, why);
+    if (text.capacity() > (1u << 20)) std::string().swap(text);
+    if (!read) {
         error = {file, path, why};
         return false;
     }
@@ -244,6 +260,7 @@ Result BuildChildren(GameObject* go, const Json& list, const std::string& path, 
     for (size_t i = 0; i < list.size(); ++i) {
         GameObject* child = nullptr;
         if (auto r = BuildObject(list[i], path + "/" + std::to_string(i), go->transform(), b, child)) return r;
+        b.Spend(list[i]);
     }
     --b.depth;
     return nullptr;
@@ -495,6 +512,9 @@ Object* LoadDataAsset(const std::string& file, std::string& error) {
 }  // namespace
 
 namespace {
+bool BuildScene(const Json& doc, bool spend, const std::string& fileLabel, std::vector<GameObject*>& roots,
+                LoadError& error);
+
 struct SceneFailures {
     int count = 0;
     std::string last;
@@ -507,7 +527,7 @@ SceneFailures& Failures() {
 
 bool SceneLoader::LoadScene(const std::string& file, std::vector<GameObject*>& roots, LoadError& error) {
     Json doc;
-    bool ok = ReadJson(file, doc, error) && LoadSceneJson(doc, file, roots, error);
+    bool ok = ReadJson(file, doc, error) && BuildScene(doc, true, file, roots, error);
     if (!ok) {
         ++Failures().count;
         Failures().last = error.Text();
@@ -520,12 +540,22 @@ const std::string& SceneLoader::LastSceneFailure() { return Failures().last; }
 
 bool SceneLoader::LoadSceneJson(const Json& doc, const std::string& fileLabel, std::vector<GameObject*>& roots,
                                 LoadError& error) {
+    return BuildScene(doc, false, fileLabel, roots, error);
+}
+
+namespace {
+
+// `spend`: the document is the loader's own and read by nobody after this, so each object's JSON
+// is freed once the object is built (see FileBuild::Spend).
+bool BuildScene(const Json& doc, bool spend, const std::string& fileLabel, std::vector<GameObject*>& roots,
+                LoadError& error) {
     roots.clear();
     if (!doc.is_object()) {
         error = {fileLabel, "", detail::TypeMismatch("a scene object", doc)};
         return false;
     }
     FileBuild b(fileLabel);
+    b.spendJson = spend;
     Result r = CheckKeys(doc, "", {"name", "settings", "objects"});
     if (!r)
         if (auto it = doc.find("name"); it != doc.end() && !it->is_string())
@@ -541,6 +571,7 @@ bool SceneLoader::LoadSceneJson(const Json& doc, const std::string& fileLabel, s
                 for (size_t i = 0; i < it->size() && !r; ++i) {
                     GameObject* go = nullptr;
                     r = BuildObject((*it)[i], "/objects/" + std::to_string(i), nullptr, b, go);
+                    b.Spend((*it)[i]);
                 }
             }
         }
@@ -556,6 +587,8 @@ bool SceneLoader::LoadSceneJson(const Json& doc, const std::string& fileLabel, s
     roots = b.roots;
     return true;
 }
+
+}  // namespace
 
 GameObject* SceneLoader::LoadPrefab(const std::string& file, LoadError& error) {
     if (prefabNesting >= DataLimits::kPrefabNesting) {
