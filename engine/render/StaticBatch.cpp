@@ -21,6 +21,51 @@ bool Batchable(const MeshRenderer& r) {
     return true;
 }
 
+// A city's merged meshes are megabytes, dropped with their level and made again by the next one.
+// Their storage is handed from the batch that goes to the next merge, so a level load writes
+// into pages it already has instead of faulting fresh ones in (the load hands its free memory
+// back to the system, so freed storage would come back page by page). Only storage close to the
+// size asked for is taken, and what no merge takes is freed at the next one: resident memory
+// still follows the scenery that is loaded.
+struct SpareStorage {
+    std::vector<std::vector<MeshVertex>> vertices;
+    std::vector<std::vector<uint32_t>> indices;
+};
+SpareStorage& Spares() {
+    static SpareStorage spares;
+    return spares;
+}
+
+void HandOver(std::vector<StaticBatch::Batch>& batches) {
+    SpareStorage& spares = Spares();
+    for (StaticBatch::Batch& b : batches) {
+        if (!b.mesh) continue;
+        b.mesh->vertices.clear();
+        b.mesh->indices.clear();
+        spares.vertices.push_back(std::move(b.mesh->vertices));
+        spares.indices.push_back(std::move(b.mesh->indices));
+    }
+    batches.clear();
+}
+
+// Storage for `count` items: the smallest spare that holds them without wasting more than half
+// again, else fresh.
+template <class T>
+void Provide(std::vector<T>& out, size_t count, std::vector<std::vector<T>>& spares) {
+    size_t best = spares.size();
+    for (size_t i = 0; i < spares.size(); ++i) {
+        const size_t room = spares[i].capacity();
+        if (room >= count && room <= count + count / 2 + 64 && (best == spares.size() || room < spares[best].capacity()))
+            best = i;
+    }
+    if (best != spares.size()) {
+        out = std::move(spares[best]);
+        spares.erase(spares.begin() + static_cast<std::ptrdiff_t>(best));
+    }
+    out.clear();
+    out.reserve(count);
+}
+
 }  // namespace
 
 void StaticBatch::Start() {
@@ -44,7 +89,7 @@ const std::vector<StaticBatch::Batch>& StaticBatch::batches() {
 
 void StaticBatch::Merge() {
     dirty_ = false;
-    batches_.clear();
+    HandOver(batches_);
     // Members that went away or changed their looks leave the batch for good.
     std::erase_if(members_, [&](const Ref<MeshRenderer>& m) {
         MeshRenderer* r = m.get();
@@ -79,10 +124,13 @@ void StaticBatch::Merge() {
             sizes[b].second += r.mesh()->indices.size();
         }
     }
+    SpareStorage& spares = Spares();
     for (size_t b = 0; b < batches_.size(); ++b) {
-        batches_[b].mesh->vertices.reserve(sizes[b].first);
-        batches_[b].mesh->indices.reserve(sizes[b].second);
+        Provide(batches_[b].mesh->vertices, sizes[b].first, spares.vertices);
+        Provide(batches_[b].mesh->indices, sizes[b].second, spares.indices);
     }
+    spares.vertices.clear();
+    spares.indices.clear();
     for (const Ref<MeshRenderer>& m : members_) {
         MeshRenderer* r = m.get();
         r->batch_ = this;
@@ -118,7 +166,7 @@ void StaticBatch::Release() {
     for (const Ref<MeshRenderer>& m : members_)
         if (MeshRenderer* r = m.get()) r->batch_ = nullptr, r->inBatch_ = false;
     members_.clear();
-    batches_.clear();
+    HandOver(batches_);
 }
 
 void StaticBatch::OnEnable() {
