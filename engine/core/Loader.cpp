@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "engine/core/Assets.h"
 #include "engine/core/LoaderLimits.h"
@@ -18,6 +19,7 @@
 namespace engine {
 
 namespace fs = std::filesystem;
+using namespace std::string_view_literals;
 
 std::string LoadError::Text() const {
     std::string text = file;
@@ -123,10 +125,12 @@ bool ReadJson(const std::string& file, Json& doc, LoadError& error, DataFile kin
     return true;
 }
 
-Result CheckKeys(const Json& o, const std::string& path, std::initializer_list<const char*> allowed) {
+// Keys and the names looked up are string views: a scene's objects are looked up thousands of
+// times a load, and each look-up by a bare C string measured its length at every comparison.
+Result CheckKeys(const Json& o, const std::string& path, std::initializer_list<std::string_view> allowed) {
     for (auto it = o.begin(); it != o.end(); ++it) {
         bool known = false;
-        for (const char* k : allowed) known = known || it.key() == k;
+        for (std::string_view k : allowed) known = known || it.key() == k;
         if (!known) return Fail(path + "/" + it.key(), "unknown field \"" + it.key() + "\"");
     }
     return nullptr;
@@ -157,18 +161,18 @@ Result InRange(const Vector3& v, const Json& written, const Range& range, const 
 Result ApplyTransform(Transform* t, const Json& v, const std::string& path, LoadContext& ctx) {
     if (!v.is_object()) return Fail(path, detail::TypeMismatch("an object", v));
     if (auto r = CheckKeys(v, path, {"position", "rotation", "scale"})) return r;
-    if (auto it = v.find("position"); it != v.end()) {
+    if (auto it = v.find("position"sv); it != v.end()) {
         Vector3 p;
         if (auto r = Read(p, *it, path + "/position", ctx)) return r;
         if (auto r = InRange(p, *it, kPositionRange, path + "/position", ctx)) return r;
         t->localPosition(p);
     }
-    if (auto it = v.find("rotation"); it != v.end()) {
+    if (auto it = v.find("rotation"sv); it != v.end()) {
         Quaternion q;
         if (auto r = Read(q, *it, path + "/rotation", ctx)) return r;
         t->localRotation(q);
     }
-    if (auto it = v.find("scale"); it != v.end()) {
+    if (auto it = v.find("scale"sv); it != v.end()) {
         Vector3 s;
         if (auto r = Read(s, *it, path + "/scale", ctx)) return r;
         if (auto r = InRange(s, *it, kScaleRange, path + "/scale", ctx)) return r;
@@ -179,28 +183,28 @@ Result ApplyTransform(Transform* t, const Json& v, const std::string& path, Load
 
 // name, active, layer, tag and transform: shared by objects, instances and overrides.
 Result ApplyCommon(GameObject* go, const Json& o, const std::string& path, LoadContext& ctx) {
-    if (auto it = o.find("name"); it != o.end()) {
+    if (auto it = o.find("name"sv); it != o.end()) {
         std::string name;
         if (auto r = Read(name, *it, path + "/name", ctx)) return r;
         go->name(name);
     }
-    if (auto it = o.find("active"); it != o.end()) {
+    if (auto it = o.find("active"sv); it != o.end()) {
         bool active = true;
         if (auto r = Read(active, *it, path + "/active", ctx)) return r;
         go->SetActive(active);  // detached: no callbacks
     }
-    if (auto it = o.find("layer"); it != o.end()) {
+    if (auto it = o.find("layer"sv); it != o.end()) {
         int layer = 0;
         if (auto r = Read(layer, *it, path + "/layer", ctx)) return r;
         if (layer < 0 || layer > 31) return Fail(path + "/layer", "a layer is 0..31, got " + std::to_string(layer));
         go->layer(layer);
     }
-    if (auto it = o.find("tag"); it != o.end()) {
+    if (auto it = o.find("tag"sv); it != o.end()) {
         std::string tag;
         if (auto r = Read(tag, *it, path + "/tag", ctx)) return r;
         go->tag(tag);
     }
-    if (auto it = o.find("transform"); it != o.end())
+    if (auto it = o.find("transform"sv); it != o.end())
         if (auto r = ApplyTransform(go->transform(), *it, path + "/transform", ctx)) return r;
     return nullptr;
 }
@@ -210,8 +214,8 @@ Result ApplyFields(Component* c, const TypeInfo* type, const Json& data, const s
     for (auto it = data.begin(); it != data.end(); ++it) {
         const std::string& key = it.key();
         std::string fieldPath = path + "/" + key;
-        if (key == "type") continue;
-        if (key == "enabled") {
+        if (key == "type"sv) continue;
+        if (key == "enabled"sv) {
             bool enabled = true;
             if (auto r = Read(enabled, it.value(), fieldPath, ctx)) return r;
             c->enabled(enabled);  // detached: no callbacks
@@ -232,7 +236,7 @@ Result AddComponents(GameObject* go, const Json& list, const std::string& path, 
         const Json& data = list[i];
         std::string cpath = path + "/" + std::to_string(i);
         if (!data.is_object()) return Fail(cpath, detail::TypeMismatch("a component object", data));
-        auto typeIt = data.find("type");
+        auto typeIt = data.find("type"sv);
         if (typeIt == data.end()) return Fail(cpath, "a component needs a \"type\"");
         if (!typeIt->is_string()) return Fail(cpath + "/type", detail::TypeMismatch("a type name", *typeIt));
         std::string typeName = typeIt->get<std::string>();
@@ -270,7 +274,7 @@ Result ApplyOverride(GameObject* go, const Json& data, const std::string& path, 
     if (!data.is_object()) return Fail(path, detail::TypeMismatch("an object", data));
     if (auto r = CheckKeys(data, path, {"name", "active", "layer", "tag", "transform", "components"})) return r;
     if (auto r = ApplyCommon(go, data, path, ctx)) return r;
-    auto comps = data.find("components");
+    auto comps = data.find("components"sv);
     if (comps == data.end()) return nullptr;
     std::string cpath = path + "/components";
     if (!comps->is_object()) return Fail(cpath, detail::TypeMismatch("an object of component types", *comps));
@@ -288,7 +292,7 @@ Result ApplyOverride(GameObject* go, const Json& data, const std::string& path, 
             }
         }
         if (!target) return Fail(tpath, "'" + go->name() + "' has no " + it.key() + " to override");
-        if (it.value().contains("type")) return Fail(tpath + "/type", "unknown field \"type\"");
+        if (it.value().contains("type"sv)) return Fail(tpath + "/type", "unknown field \"type\"");
         if (auto r = ApplyFields(target, Types::Of(*target), it.value(), tpath, ctx)) return r;
     }
     return nullptr;
@@ -319,7 +323,7 @@ Result BuildInstance(const Json& o, const std::string& path, Transform* parent, 
     else b.roots.push_back(go);
     out = go;
     if (auto r = ApplyCommon(go, o, path, b.ctx)) return r;
-    if (auto it = o.find("overrides"); it != o.end()) {
+    if (auto it = o.find("overrides"sv); it != o.end()) {
         std::string opath = path + "/overrides";
         if (!it->is_object()) return Fail(opath, detail::TypeMismatch("an object of child paths", *it));
         for (auto ov = it->begin(); ov != it->end(); ++ov) {
@@ -333,15 +337,15 @@ Result BuildInstance(const Json& o, const std::string& path, Transform* parent, 
             if (auto r = ApplyOverride(target, ov.value(), opath + "/" + childPath, b.ctx)) return r;
         }
     }
-    if (auto it = o.find("components"); it != o.end())
+    if (auto it = o.find("components"sv); it != o.end())
         if (auto r = AddComponents(go, *it, path + "/components", b.ctx)) return r;
-    if (auto it = o.find("children"); it != o.end())
+    if (auto it = o.find("children"sv); it != o.end())
         if (auto r = BuildChildren(go, *it, path + "/children", b)) return r;
     return nullptr;
 }
 
 Result RegisterId(GameObject* go, const Json& o, const std::string& path, FileBuild& b) {
-    auto it = o.find("id");
+    auto it = o.find("id"sv);
     if (it == o.end()) return nullptr;
     if (!it->is_string() || it->get<std::string>().empty())
         return Fail(path + "/id", detail::TypeMismatch("a non-empty id string", *it));
@@ -355,7 +359,7 @@ Result RegisterId(GameObject* go, const Json& o, const std::string& path, FileBu
 Result BuildObject(const Json& o, const std::string& path, Transform* parent, FileBuild& b, GameObject*& out) {
     out = nullptr;
     if (!o.is_object()) return Fail(path, detail::TypeMismatch("an object", o));
-    if (o.contains("prefab")) {
+    if (o.contains("prefab"sv)) {
         if (auto r = BuildInstance(o, path, parent, b, out)) return r;
         return RegisterId(out, o, path, b);
     }
@@ -367,9 +371,9 @@ Result BuildObject(const Json& o, const std::string& path, Transform* parent, Fi
     out = go;
     if (auto r = RegisterId(go, o, path, b)) return r;
     if (auto r = ApplyCommon(go, o, path, b.ctx)) return r;
-    if (auto it = o.find("components"); it != o.end())
+    if (auto it = o.find("components"sv); it != o.end())
         if (auto r = AddComponents(go, *it, path + "/components", b.ctx)) return r;
-    if (auto it = o.find("children"); it != o.end())
+    if (auto it = o.find("children"sv); it != o.end())
         if (auto r = BuildChildren(go, *it, path + "/children", b)) return r;
     return nullptr;
 }
@@ -457,7 +461,7 @@ Object* LoadDataAsset(const std::string& file, std::string& error) {
         error = le.Text();
         return nullptr;
     }
-    if (!doc.is_object() || !doc.contains("type") || !doc["type"].is_string()) {
+    if (!doc.is_object() || !doc.contains("type"sv) || !doc["type"].is_string()) {
         error = file + ": a data asset is an object with a \"type\"";
         return nullptr;
     }
@@ -558,13 +562,13 @@ bool BuildScene(const Json& doc, bool spend, const std::string& fileLabel, std::
     b.spendJson = spend;
     Result r = CheckKeys(doc, "", {"name", "settings", "objects"});
     if (!r)
-        if (auto it = doc.find("name"); it != doc.end() && !it->is_string())
+        if (auto it = doc.find("name"sv); it != doc.end() && !it->is_string())
             r = Fail("/name", detail::TypeMismatch("a string", *it));
     if (!r)
-        if (auto it = doc.find("settings"); it != doc.end() && !it->is_object())
+        if (auto it = doc.find("settings"sv); it != doc.end() && !it->is_object())
             r = Fail("/settings", detail::TypeMismatch("an object", *it));
     if (!r)
-        if (auto it = doc.find("objects"); it != doc.end()) {
+        if (auto it = doc.find("objects"sv); it != doc.end()) {
             if (!it->is_array()) {
                 r = Fail("/objects", detail::TypeMismatch("a list of objects", *it));
             } else {
@@ -646,7 +650,7 @@ bool SceneLoader::LoadBuildList(const std::string& file, std::vector<std::string
         error = {file, r->path, r->what};
         return false;
     }
-    auto it = doc.find("scenes");
+    auto it = doc.find("scenes"sv);
     if (it == doc.end() || !it->is_array()) {
         error = {file, "/scenes", it == doc.end() ? "the build list needs \"scenes\"" : detail::TypeMismatch("a list of scene names", *it)};
         return false;
