@@ -48,6 +48,23 @@ struct ControllerSweep : btCollisionWorld::ClosestConvexResultCallback {
     }
 };
 
+/// Hands the sweep every object whose bounds meet the box around the capsule's path; each is cast
+/// against as Bullet's convexSweepTest does, whose ray through the broadphase tree costs more in a
+/// city of hundreds of boxes.
+struct ControllerCandidates : btBroadphaseAabbCallback {
+    ControllerSweep* sweep = nullptr;
+    const btConvexShape* shape = nullptr;
+    btTransform from, to;
+    btScalar allowedPenetration = 0;  // convexSweepTest's own default
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (sweep->m_closestHitFraction > 0 && sweep->needsCollision(const_cast<btBroadphaseProxy*>(proxy)))
+            btCollisionWorld::objectQuerySingle(shape, from, to, o, o->getCollisionShape(), o->getWorldTransform(),
+                                                *sweep, allowedPenetration);
+        return true;
+    }
+};
+
 /// Pushes a controller's capsule out of the solid colliders it starts inside, its own object's and
 /// those below it excepted.
 struct ControllerOverlap : btCollisionWorld::ContactResultCallback {
@@ -159,7 +176,17 @@ int PhysicsWorld::MoveController(CharacterController& cc, const Vector3& motion)
         btTransform from(btQuaternion::getIdentity(), ToBt(pos));
         btTransform to(btQuaternion::getIdentity(), ToBt(pos + delta));
         ControllerSweep cb(from.getOrigin(), to.getOrigin(), self, own, &collides_, layer);
-        dynamics_->convexSweepTest(shape, from, to, cb);
+        ControllerCandidates candidates;
+        candidates.sweep = &cb;
+        candidates.shape = shape;
+        candidates.from = from;
+        candidates.to = to;
+        btVector3 lo, hi, lo2, hi2;
+        shape->getAabb(from, lo, hi);
+        shape->getAabb(to, lo2, hi2);
+        lo.setMin(lo2);
+        hi.setMax(hi2);
+        dynamics_->getBroadphase()->aabbTest(lo, hi, candidates);
         if (!cb.hasHit()) {
             r.moved = len;
         } else {

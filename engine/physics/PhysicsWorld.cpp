@@ -628,10 +628,14 @@ bool PhysicsWorld::FollowOwned(Rigidbody* rb, const Vector3& position, const Qua
     }
     if (changed) {
         Layout(rb);
-        rb->ApplyMassAndFlags();
-        // Joint anchors are in the scaled local spaces of the bodies: their frames follow.
-        for (CharacterJoint* j : joints_)
-            if (j->constraint_ && (j->builtA_ == rb || j->builtB_ == rb)) j->UpdateFrames();
+        // A kinematic body's mass, inertia and flags do not depend on its shape (a pellet shrinks
+        // every step of its last second and a half).
+        if (!rb->isKinematic_) rb->ApplyMassAndFlags();
+        // Joint anchors are in the scaled local spaces of the bodies: their frames follow. A
+        // shrinking pellet has none, and a fight's joints are many.
+        if (rb->joints_ > 0)
+            for (CharacterJoint* j : joints_)
+                if (j->constraint_ && (j->builtA_ == rb || j->builtB_ == rb)) j->UpdateFrames();
     }
     if (!rb->compoundInUse_) return changed;
     // The body's triggers are objects of their own: they go where the body carries them.
