@@ -31,12 +31,17 @@ Routine Projectile::CorMoveDiraction(Vector3 diraction, float moveSpeed, float l
     const float finishTime = Time::time() + lifeTime;
     StartCoroutine(CorMoveScale(finishTime - kShrinkBeforeEnd, kShrinkSpeed));
     diraction = Normalize(diraction);
+    // Pellets fly by the dozen: the look is worked out once, and written only when something
+    // else turned the element (writing a node marks it and all below it as moved).
+    const Quaternion look = LookRotation(diraction, kUp);
+    const Quaternion looking = glm::normalize(look);  // what a root node holds once turned
     while (true) {
         if (Time::time() > finishTime) {
             ReturnToPool();
             co_return;
         }
-        if (lookAtDiraction) transform()->rotation(LookRotation(diraction, kUp));
+        if (lookAtDiraction && (transform()->parent() || transform()->rotation() != looking))
+            transform()->rotation(look);
         transform()->position(transform()->position() + transform()->forward() * (moveSpeed * Time::deltaTime()));
         co_await EndOfFrame{};
     }
