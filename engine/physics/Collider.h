@@ -92,7 +92,7 @@ private:
     bool inWorld_ = false;
     bool shapeDirty_ = true;
     bool controller_ = false;  // a CharacterController: never part of a body, stays upright
-    bool watching_ = false;  // in the world: its transform's moves are listed
+    bool watching_ = false;  // static, or a part of a sleeping body: its transform's moves are listed
 };
 
 /// A box of `size` (local units) around `center`.

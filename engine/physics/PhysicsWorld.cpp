@@ -756,10 +756,6 @@ void PhysicsWorld::InsertBody(Rigidbody* rb) {
             part->inWorld_ = true;
         }
     }
-    // A body whose transform and parts nobody wrote to since the last step, asleep or kinematic,
-    // is where it was: the step passes it by (see SyncBeforeStep).
-    Watch(rb->transform(), rb->watching_);
-    for (Collider* part : rb->owned_) Watch(part->transform(), part->watching_);
     rb->moved_ = true;
     for (CharacterJoint* j : joints_)
         if (j->gameObject() == rb->gameObject() || j->connectedBody_.get() == rb) {
@@ -773,14 +769,23 @@ void PhysicsWorld::ExtractBody(Rigidbody* rb) {
     dynamics_->removeRigidBody(&rb->Body());
     Count(&rb->Body(), -1);
     rb->inWorld_ = false;
-    Unwatch(rb->transform(), rb->watching_);
+    WatchBody(rb, false);
     for (Collider* c : rb->owned_) {
         if (c->inWorld_ && c->static_ && c->object_ == c->static_.get()) {
             dynamics_->removeCollisionObject(c->static_.get());
             Count(c->static_.get(), -1);
         }
         c->inWorld_ = false;
-        Unwatch(c->transform(), c->watching_);
+    }
+}
+
+void PhysicsWorld::WatchBody(Rigidbody* rb, bool on) {
+    if (on) {
+        Watch(rb->transform(), rb->watching_);
+        for (Collider* part : rb->owned_) Watch(part->transform(), part->watching_);
+    } else {
+        Unwatch(rb->transform(), rb->watching_);
+        for (Collider* part : rb->owned_) Unwatch(part->transform(), part->watching_);
     }
 }
 
@@ -924,9 +929,13 @@ void PhysicsWorld::SyncBeforeStep() {
         btRigidBody& body = rb->Body();
         rb->stepStart_ = FromBt(body.getWorldTransform().getOrigin());
         rb->velocityBeforeStep_ = FromBt(body.getLinearVelocity());
-        // Kinematic and sleeping bodies nobody moved are where they were: nothing to follow. An
-        // awake dynamic body was written back by the last step, so it is always looked at.
-        if (!rb->moved_ && (rb->isKinematic_ || !body.isActive())) continue;
+        // A sleeping body is watched from the first step it is found asleep: until its transform,
+        // a part's or a parent's is written to, it is where it fell asleep. Awake and kinematic
+        // bodies move nearly every step and are looked at every step (watching them would list
+        // every write-back and every animated bone).
+        const bool asleep = !rb->isKinematic_ && !body.isActive();
+        if (asleep && rb->watching_ && !rb->moved_) continue;
+        if (asleep != rb->watching_) WatchBody(rb, asleep);
         rb->moved_ = false;
         Pose pose = WorldPose(rb->transform());
         rb->depth_ = pose.depth;

@@ -122,6 +122,8 @@ private:
     void Count(const btCollisionObject* o, int delta);
     static void Watch(Transform* t, bool& watching);
     static void Unwatch(Transform* t, bool& watching);
+    /// Watches (or stops watching) a body's transform and its parts', see SyncBeforeStep.
+    static void WatchBody(Rigidbody* rb, bool on);
     void BuildJoint(CharacterJoint* j);
     void DropJoint(CharacterJoint* j);
     void Purge(Collider* c);

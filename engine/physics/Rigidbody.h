@@ -107,8 +107,8 @@ private:
     int joints_ = 0;       // built joints on either side
     uint32_t index_ = 0;
     bool inWorld_ = false;
-    bool watching_ = false;  // in the world: its transform's moves are listed
-    bool moved_ = true;      // its transform or a part's was written to since the last step
+    bool watching_ = false;  // asleep in the world: its transform's moves are listed
+    bool moved_ = true;      // while watched: its transform or a part's was written to
 };
 
 }  // namespace engine
