@@ -18,7 +18,6 @@
 //   bench_fight_frame --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -26,8 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/AllocationCounter.h"
-#include "bench/BareWorld.h"
+#include "bench/BareComparison.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -148,14 +146,11 @@ struct Fight {
     }
 };
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
 /// `logic` 1: whole game frames; 0: our physics step alone on the same fight (the adapter's
 /// share of the difference, without the game logic and the animators).
 void BM_FightFrame(benchmark::State& state) {
     const bool logic = state.range(0) != 0;
-    double ours = 0, bare = 0;
-    long allocs = 0, frames = 0, makingFrames = 0;
+    bench::Comparison run;
     int bodies = 0, joints = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -166,57 +161,28 @@ void BM_FightFrame(benchmark::State& state) {
         joints = static_cast<int>(worlds->joints.size());
         state.ResumeTiming();
 
-        double oursRun = 0;
         for (int k = 0; k < kFrames; ++k) {
-            worlds->RecordBefore();
             const int steps = fight->physics->stepCount();
-            const long before = bench_alloc::count.load();
-            const uint64_t made = Object::madeCount();
-            auto t0 = std::chrono::steady_clock::now();
-            if (logic)
-                fight->tw.world().Frame(kStep);
-            else
-                fight->physics->PhysicsStep(kStep);
-            auto t1 = std::chrono::steady_clock::now();
-            // A frame that makes objects (a death's material copies, an effect) may allocate.
-            if (Object::madeCount() == made) {
-                allocs += bench_alloc::count.load() - before;
-                ++frames;
-            } else {
-                ++makingFrames;
-            }
-            oursRun += Seconds(t1 - t0);
+            run.Frame(*worlds, [&] {
+                if (logic)
+                    fight->tw.world().Frame(kStep);
+                else
+                    fight->physics->PhysicsStep(kStep);
+            });
             if (fight->physics->stepCount() != steps + 1) {
                 state.SkipWithError("a frame did not take exactly one physics step");
                 return;
             }
-            worlds->RecordAfter();
         }
-        std::string error;
-        double bareRun = worlds->Replay(*fight->physics, kStep, error);
-        if (bareRun < 0) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        ours += oursRun;
-        bare += bareRun;
+        if (!run.Replay(state, *worlds, *fight->physics, kStep)) return;
 
         state.PauseTiming();
         worlds.reset();
         fight.reset();
         state.ResumeTiming();
     }
-    if (allocs > 0) {
-        state.SkipWithError((std::to_string(allocs) + " heap allocations in the measured frames").c_str());
+    if (!run.Report(state, logic ? "target: ratio <= 1.15, 0 allocations" : "target: ratio <= 1.05, 0 allocations"))
         return;
-    }
-    const double runs = static_cast<double>(state.iterations()) * kFrames;
-    state.SetLabel(logic ? "target: ratio <= 1.15, 0 allocations" : "target: ratio <= 1.05, 0 allocations");
-    state.counters["ours_us"] = ours / runs * 1e6;
-    state.counters["bare_us"] = bare / runs * 1e6;
-    state.counters["ratio"] = bare > 0 ? ours / bare : 0;
-    state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0;
-    state.counters["frames_making_objects"] = static_cast<double>(makingFrames);
     state.counters["bodies"] = bodies;
     state.counters["joints"] = joints;
 }

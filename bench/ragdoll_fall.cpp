@@ -4,17 +4,16 @@
 // world made from ours, stepping the same bodies; both must end bit-identical. The body is flung
 // up again every 50 frames so it keeps tumbling instead of coming to rest.
 //   ours_us, bare_us, ratio   microseconds per frame of ours / per step of bare Bullet
+//   frames_making_objects     frames whose allocations are not counted (they made objects)
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <typeindex>
 #include <vector>
 
-#include "bench/AllocationCounter.h"
-#include "bench/BareWorld.h"
+#include "bench/BareComparison.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -80,8 +79,7 @@ struct FallingFigure {
 constexpr int kFrames = 200;  // measured frames per run: 4 s of game time, four flings
 
 void BM_FrameWithAFallingRagdollFigure(benchmark::State& state) {
-    double ours = 0, bare = 0;
-    long allocations = 0, frames = 0;
+    bench::Comparison run;
     size_t bones = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -91,42 +89,17 @@ void BM_FrameWithAFallingRagdollFigure(benchmark::State& state) {
         bones = scene->controller->Bones().size();
         state.ResumeTiming();
 
-        double oursRun = 0;
         for (int k = 0; k < kFrames; ++k) {
             scene->Fling();
-            copy->RecordBefore();
-            const long before = bench_alloc::count.load();
-            auto t0 = std::chrono::steady_clock::now();
-            scene->tw.world().Frame(kStep);
-            auto t1 = std::chrono::steady_clock::now();
-            allocations += bench_alloc::count.load() - before;
-            ++frames;
-            oursRun += std::chrono::duration<double>(t1 - t0).count();
-            copy->RecordAfter();
+            run.Frame(*copy, [&] { scene->tw.world().Frame(kStep); });
         }
-        std::string error;
-        const double bareRun = copy->Replay(scene->tw.world().System<PhysicsWorld>(), static_cast<float>(kStep), error);
-        if (bareRun < 0) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        ours += oursRun;
-        bare += bareRun;
+        if (!run.Replay(state, *copy, scene->tw.world().System<PhysicsWorld>(), static_cast<float>(kStep))) return;
         state.PauseTiming();
         copy.reset();
         scene.reset();
         state.ResumeTiming();
     }
-    if (allocations > 0) {
-        state.SkipWithError((std::to_string(allocations) + " heap allocations in the measured frames").c_str());
-        return;
-    }
-    const double runs = static_cast<double>(frames);
-    state.SetLabel("target: 0 allocations");
-    state.counters["ours_us"] = ours / runs * 1e6;
-    state.counters["bare_us"] = bare / runs * 1e6;
-    state.counters["ratio"] = bare > 0 ? ours / bare : 0;
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / runs;
+    if (!run.Report(state, "target: 0 allocations")) return;
     state.counters["bones"] = static_cast<double>(bones);
 }
 BENCHMARK(BM_FrameWithAFallingRagdollFigure)->Unit(benchmark::kMillisecond)->Iterations(5);
