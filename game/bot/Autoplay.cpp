@@ -35,8 +35,10 @@ namespace {
 constexpr const char* kAimBones[] = {"Chest", "Spine", "Hips", "Head"};
 // A tap this close to the fight controller's own interval might fall inside it and be lost.
 constexpr float kTapIntervalMargin = 0.1f;  // real seconds
-// Nothing important is tapped this close to the screen's edges.
-constexpr float kScreenMargin = 40;  // pixels
+// Nothing important is tapped this close to the screen's edges: 40 pixels of the usual 540-pixel
+// wide screen, and the same share of a smaller or larger one (a fixed count of pixels would hide
+// a third of a small screen's width from the bot).
+constexpr float kScreenMargin = 40.0f / 540.0f;  // of the screen's shorter side
 // A line of sight this close to its end is the target's own surface, or the roof it stands on.
 constexpr float kSightSlack = 0.5f;  // world units
 // Props further than this from the fight point are not the fight's.
@@ -44,6 +46,14 @@ constexpr float kPropReach = 12;  // world units
 // A prop is worth taking only while the nearest enemy is further than this: taking it in and
 // throwing it lasts about three seconds, in which an enemy walks some nine units.
 constexpr float kPropTime = 14;  // world units
+
+// A point of WorldToScreenPoint (pixels, depth) in front of the eye and inside the screen, away
+// from its edges.
+bool InsideScreen(const Vector3& s) {
+    const float w = float(Input::screenWidth()), h = float(Input::screenHeight());
+    const float m = kScreenMargin * std::min(w, h);
+    return s.z > 0 && s.x >= m && s.x <= w - m && s.y >= m && s.y <= h - m;
+}
 
 bool Standing(const Enemy* enemy) {
     if (!enemy || !enemy->IsAlive() || enemy->IsConnected() || enemy->IsThrowd()) return false;
@@ -189,11 +199,8 @@ void Autoplay::OnResult() { _finished = true; }
 bool Autoplay::InView(const Vector3& world, Vector2& point) const {
     Camera* camera = Camera::main();
     if (!camera) return false;
-    const float w = float(Input::screenWidth()), h = float(Input::screenHeight());
     const Vector3 s = camera->WorldToScreenPoint(world);
-    if (!(s.z > 0 && s.x >= kScreenMargin && s.x <= w - kScreenMargin && s.y >= kScreenMargin &&
-          s.y <= h - kScreenMargin))
-        return false;
+    if (!InsideScreen(s)) return false;
     point = Vector2{s.x, s.y};
     return true;
 }
@@ -244,11 +251,8 @@ bool Autoplay::ScreenPointOf(const Target& target, bool reached, Vector2& point)
         Vector2 body;
         for (const Ref<Transform>& aim : target.aims) seen = seen || (aim && Sees(aim->position(), body));
         if (!seen) return false;
-        const float w = float(Input::screenWidth()), h = float(Input::screenHeight());
         const Vector3 s = camera->WorldToScreenPoint(target.enemy->transform()->position());
-        if (s.z <= 0 || s.x < kScreenMargin || s.x > w - kScreenMargin || s.y < kScreenMargin ||
-            s.y > h - kScreenMargin)
-            return false;
+        if (!InsideScreen(s)) return false;
         point = Vector2{s.x, s.y};
         return true;
     }

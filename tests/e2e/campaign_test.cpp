@@ -81,6 +81,43 @@ TEST_P(Campaign, TheAutoplayWinsWithEveryEnemyKilledByTapsAPersonCanMake) {
 INSTANTIATE_TEST_SUITE_P(Level, Campaign, ::testing::ValuesIn(CampaignLevels()),
                          [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
 
+// The autoplay sees and taps what a person would on any phone, not only on the usual screen: on a
+// small one its margins once hid the enemies at the sides (Levels 6, 7 and 28 were lost at
+// 270x480), and its play must not hang on the frame rate either.
+struct OtherScreen {
+    int level;
+    const char* flags;
+    const char* name;
+};
+
+void PrintTo(const OtherScreen& screen, std::ostream* os) { *os << "Level " << screen.level << " " << screen.flags; }
+
+class CampaignElsewhere : public ::testing::TestWithParam<OtherScreen> {};
+
+TEST_P(CampaignElsewhere, TheAutoplayStillWinsWithEveryEnemyKilled) {
+    const OtherScreen& screen = GetParam();
+    const std::string scene = BuildList().at(screen.level);
+    const int enemies = EnemiesOf(scene);
+    ASSERT_GE(enemies, 0) << scene << " does not load";
+
+    ProgramRun run;
+    ASSERT_EQ(run.RunLevel(screen.level, std::string(kAutoplay) + " " + screen.flags), 0) << run.Read("err.txt");
+    const Json report = run.Report();
+    EXPECT_EQ(report["result"], "win");
+    EXPECT_EQ(report["kills"], enemies);
+    EXPECT_EQ(run.LogLines("ERROR"), 0) << run.Read("log.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(Level, CampaignElsewhere,
+                         ::testing::Values(OtherScreen{6, "--size 270x480", "6Small"},
+                                           OtherScreen{7, "--size 270x480", "7Small"},
+                                           OtherScreen{28, "--size 270x480", "28Small"},
+                                           OtherScreen{9, "--size 600x800 --fps 75", "9Wide75fps"},
+                                           OtherScreen{14, "--size 1080x1920 --fps 45", "14Large45fps"}),
+                         [](const ::testing::TestParamInfo<OtherScreen>& info) {
+                             return std::string(info.param.name);
+                         });
+
 struct CarelessRun {
     int level = 0;
     unsigned seed = 0;
