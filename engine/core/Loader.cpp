@@ -213,17 +213,18 @@ Result ApplyCommon(GameObject* go, const Json& o, const std::string& path, LoadC
 Result ApplyFields(Component* c, const TypeInfo* type, const Json& data, const std::string& path, LoadContext& ctx) {
     for (auto it = data.begin(); it != data.end(); ++it) {
         const std::string& key = it.key();
-        std::string fieldPath = path + "/" + key;
         if (key == "type"sv) continue;
+        // Each field's path is written into the context's own string, whose room is kept from
+        // field to field (`path` is never that string).
+        ctx.path.assign(path).append("/").append(key);
         if (key == "enabled"sv) {
             bool enabled = true;
-            if (auto r = Read(enabled, it.value(), fieldPath, ctx)) return r;
+            if (auto r = Read(enabled, it.value(), ctx.path, ctx)) return r;
             c->enabled(enabled);  // detached: no callbacks
             continue;
         }
         const FieldInfo* field = type->FindField(key);
-        if (!field) return Fail(fieldPath, "unknown field \"" + key + "\" of " + type->name);
-        ctx.path = fieldPath;
+        if (!field) return Fail(ctx.path, "unknown field \"" + key + "\" of " + type->name);
         std::string err = field->load(*c, it.value(), ctx);
         if (!err.empty()) return Fail(ctx.path, err);
     }
