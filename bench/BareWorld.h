@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/BareBullet.h"
+#include "engine/physics/CharacterJoint.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -82,8 +83,8 @@ struct BareCopy {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld bare{&dispatcher, &broadphase, &solver, &config};
+    std::unique_ptr<btConstraintSolver> solver = engine::MakeJointSolver();  // our world's solver
+    btDiscreteDynamicsWorld bare{&dispatcher, &broadphase, solver.get(), &config};
     TableFilter filter;
     std::vector<std::unique_ptr<btCollisionShape>> compounds;
     std::vector<std::unique_ptr<btCollisionObject>> copies;
@@ -154,6 +155,8 @@ struct BareCopy {
         // broadphase goes on with (they steer its tree and its pair order).
         bare.setGravity(src.getGravity());
         bare.getSolverInfo() = src.getSolverInfo();
+        // Both solvers start without the joints' impulses of earlier steps.
+        src.getConstraintSolver()->reset();
         bare.setForceUpdateAllAabbs(src.getForceUpdateAllAabbs());
         dispatcher.setDispatcherFlags(static_cast<btCollisionDispatcher*>(src.getDispatcher())->getDispatcherFlags());
         bare.getPairCache()->setOverlapFilterCallback(&filter);

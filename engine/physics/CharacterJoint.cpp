@@ -1,6 +1,11 @@
 #include "engine/physics/CharacterJoint.h"
 
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+#include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "engine/core/World.h"
 #include "engine/physics/BulletConvert.h"
@@ -112,5 +117,135 @@ float CharacterJoint::TwistAngle() const {
     if (deg < -180) deg += 360;
     return deg;
 }
+
+// --- the joints' solver ----------------------------------------------------------------------
+
+namespace {
+
+/// Bullet's solver with warm-started joints. A joint's rows are taken up where they ended only
+/// when the joint was solved in the step just before and has the same rows again (a limit that
+/// came into play or left changes them); otherwise the joint starts from nothing, as in Bullet.
+/// Joints are told apart by a number the solver gives each one the first time it solves it, not
+/// by address: a joint rebuilt where the allocator happens to put its predecessor must not take
+/// up the old one's impulses in one run and not in another.
+class WarmJointSolver final : public btSequentialImpulseConstraintSolver {
+public:
+    WarmJointSolver() { records_.reserve(kRecords); }
+
+    void prepareSolve(int numBodies, int numManifolds) override {
+        btSequentialImpulseConstraintSolver::prepareSolve(numBodies, numManifolds);
+        ++step_;
+        // Only the last step's impulses are ever taken up: older ones go, and with them those of
+        // joints that were removed or fell asleep.
+        records_.erase(std::remove_if(records_.begin(), records_.end(),
+                                      [this](const Record& r) { return r.solved + 1 != step_; }),
+                       records_.end());
+    }
+
+    void reset() override {
+        btSequentialImpulseConstraintSolver::reset();
+        records_.clear();
+    }
+
+protected:
+    void convertJoints(btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info) override {
+        btSequentialImpulseConstraintSolver::convertJoints(constraints, numConstraints, info);
+        if (!(info.m_solverMode & SOLVER_USE_WARMSTARTING)) return;
+        btConstraintArray& rows = m_tmpSolverNonContactConstraintPool;
+        for (int i = 0; i < rows.size();) {
+            const int n = RowsOf(i);
+            const Record* r = Find(Number(Owner(i)));
+            if (r && r->solved + 1 == step_ && r->rows == n && r->limits == Limits(Owner(i))) {
+                for (int k = 0; k < n; ++k) {
+                    btSolverConstraint& row = rows[i + k];
+                    const btScalar impulse = btMax(row.m_lowerLimit, btMin(row.m_upperLimit, r->impulse[k]));
+                    row.m_appliedImpulse = impulse;
+                    btSolverBody& a = m_tmpSolverBodyPool[row.m_solverBodyIdA];
+                    btSolverBody& b = m_tmpSolverBodyPool[row.m_solverBodyIdB];
+                    a.internalApplyImpulse(row.m_contactNormal1 * a.internalGetInvMass(), row.m_angularComponentA, impulse);
+                    b.internalApplyImpulse(row.m_contactNormal2 * b.internalGetInvMass(), row.m_angularComponentB, impulse);
+                }
+            }
+            i += n;
+        }
+    }
+
+    btScalar solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies,
+                                           const btContactSolverInfo& info) override {
+        btConstraintArray& rows = m_tmpSolverNonContactConstraintPool;
+        for (int i = 0; i < rows.size();) {
+            const int n = RowsOf(i);
+            if (n <= kMaxRows) {
+                btTypedConstraint* joint = Owner(i);
+                const int number = Number(joint);
+                Record* r = Find(number);
+                if (!r) r = &*records_.insert(Place(number), Record{number, 0, 0, 0, {}});
+                r->solved = step_;
+                r->rows = n;
+                r->limits = Limits(joint);
+                for (int k = 0; k < n; ++k) r->impulse[k] = rows[i + k].m_appliedImpulse;
+            }
+            i += n;
+        }
+        return btSequentialImpulseConstraintSolver::solveGroupCacheFriendlyFinish(bodies, numBodies, info);
+    }
+
+private:
+    static constexpr int kMaxRows = 12;       // a six-axis joint makes at most 9
+    static constexpr size_t kRecords = 1024;  // a fight's joints with room to spare: no allocation
+    struct Record {
+        int joint;  // the joint's number
+        uint64_t solved;  // the step it was last solved in
+        int rows;
+        int limits;  // which limits were in play (see Limits)
+        btScalar impulse[kMaxRows];
+    };
+
+    btTypedConstraint* Owner(int row) const {
+        return static_cast<btTypedConstraint*>(m_tmpSolverNonContactConstraintPool[row].m_originalContactPoint);
+    }
+    /// The joint's number, given the first time it is solved (Bullet makes joints with -1).
+    int Number(btTypedConstraint* joint) {
+        if (joint->getUserConstraintId() < 0) joint->setUserConstraintId(nextNumber_++);
+        return joint->getUserConstraintId();
+    }
+    /// The rows of one joint lie together, starting at `first`.
+    int RowsOf(int first) const {
+        const btConstraintArray& rows = m_tmpSolverNonContactConstraintPool;
+        int n = 1;
+        while (first + n < rows.size() &&
+               rows[first + n].m_originalContactPoint == rows[first].m_originalContactPoint)
+            ++n;
+        return n;
+    }
+    /// Which side of each limit a six-axis joint is at: the same count of rows can stand for
+    /// different limits, whose impulses must not be swapped.
+    static int Limits(const btTypedConstraint* c) {
+        if (c->getConstraintType() != D6_SPRING_2_CONSTRAINT_TYPE) return 0;
+        auto* joint = static_cast<btGeneric6DofSpring2Constraint*>(const_cast<btTypedConstraint*>(c));
+        int limits = 0;
+        for (int axis = 0; axis < 3; ++axis) {
+            limits = limits * 8 + (joint->getRotationalLimitMotor(axis)->m_currentLimit & 7);
+            limits = limits * 8 + (joint->getTranslationalLimitMotor()->m_currentLimit[axis] & 7);
+        }
+        return limits;
+    }
+    std::vector<Record>::iterator Place(int joint) {
+        return std::lower_bound(records_.begin(), records_.end(), joint,
+                                [](const Record& r, int j) { return r.joint < j; });
+    }
+    Record* Find(int joint) {
+        auto it = Place(joint);
+        return it != records_.end() && it->joint == joint ? &*it : nullptr;
+    }
+
+    std::vector<Record> records_;  // by joint number
+    uint64_t step_ = 0;
+    int nextNumber_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<btConstraintSolver> MakeJointSolver() { return std::make_unique<WarmJointSolver>(); }
 
 }  // namespace engine

@@ -5,11 +5,18 @@
 
 #include "engine/core/GameObject.h"
 
+class btConstraintSolver;
 class btGeneric6DofSpring2Constraint;
 
 namespace engine {
 
 class PhysicsWorld;
+
+/// The solver a physics world steps with: Bullet's sequential impulses, where every joint also
+/// starts a step from the impulses it ended the last one with (Bullet does this for contacts
+/// only). A figure's chain of joints then holds its weight from the first pass instead of
+/// rebuilding it from nothing each step. Its reset() forgets them.
+std::unique_ptr<btConstraintSolver> MakeJointSolver();
 class Rigidbody;
 void RegisterPhysicsTypes();
 

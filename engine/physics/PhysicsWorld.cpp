@@ -29,7 +29,7 @@ namespace {
 // Solid pairs count as touching while their surfaces are this close (world units); Bullet keeps
 // resting contacts hovering around zero separation.
 constexpr float kContactOffset = 0.01f;
-constexpr int kSolverIterations = 80;
+constexpr int kSolverIterations = 35;
 // Share of a joint's angular limit error the solver takes back per step (Bullet's default is
 // 0.2). A limb pressed past its limit by the body lying on it is pushed back gently: a firm push
 // lifts the body a little every step and a fallen figure never comes to rest.
@@ -190,8 +190,8 @@ struct PhysicsWorld::Bullet {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    std::unique_ptr<btConstraintSolver> solver = MakeJointSolver();
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, solver.get(), &config};
     LayerFilter filter;
     btEmptyShape empty;
 };
@@ -208,7 +208,8 @@ PhysicsWorld::PhysicsWorld() : bt_(std::make_unique<Bullet>()) {
     dynamics_->setGravity(ToBt(gravity_));
     // Ragdoll chains hold together and keep to their limits with more solver passes than
     // Bullet's default of 10; a limb whipped against its limit needs about 30, and a figure lying
-    // against several gently held limits at once settles within them with 80.
+    // against several gently held limits at once settles within them with 35 (80 when its joints
+    // started every step from nothing; see MakeJointSolver).
     dynamics_->getSolverInfo().m_numIterations = kSolverIterations;
     gDeactivationTime = kSleepDelay;
     // Room for a full fight's contacts, so that steps do not allocate as contacts come and go.
