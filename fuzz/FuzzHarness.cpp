@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,7 +27,7 @@ namespace fuzz {
 namespace fs = std::filesystem;
 using namespace engine;
 
-const char* const kKinds[8] = {"scene", "prefab", "animator", "material", "physics", "prefs", "taps", "cmdline"};
+const char* const kKinds[9] = {"scene", "prefab", "animator", "material", "physics", "prefs", "taps", "cmdline", "json"};
 
 namespace {
 
@@ -99,6 +101,49 @@ std::string CommandLine(const uint8_t* data, size_t size) {
     return error;
 }
 
+// The same document down to the kind of each number: the library's == calls 1 and 1.0 equal,
+// and the loader reads a whole number and a float differently.
+bool SameDocument(const nlohmann::json& a, const nlohmann::json& b) {
+    if (a.type() != b.type() || a.size() != b.size()) return false;
+    if (a.is_object()) {
+        for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib)
+            if (ia.key() != ib.key() || !SameDocument(ia.value(), ib.value())) return false;
+        return true;
+    }
+    if (a.is_array()) {
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!SameDocument(a[i], b[i])) return false;
+        return true;
+    }
+    return a == b;
+}
+
+// The data files are read by a quick pass of our own that hands anything unusual to the JSON
+// library: whatever the text, the document or the error must be the library's.
+std::string Json(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    nlohmann::json doc;
+    std::string path, why;
+    const bool read = ParseDataJson(text, doc, path, why);
+    const std::string malformed = "malformed JSON: ";
+    if (!read && !why.starts_with(malformed)) return why;  // a limit, which the library does not have
+    nlohmann::json expected;
+    std::string libraryWhy;
+    try {
+        expected = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        std::string what = e.what();
+        libraryWhy = malformed + what.substr(what.find("] ") + 2);
+    }
+    const bool same = read ? libraryWhy.empty() && SameDocument(doc, expected) : why == libraryWhy;
+    if (!same) {
+        std::fprintf(stderr, "read as %s\nthe library: %s\n", read ? doc.dump().c_str() : why.c_str(),
+                     libraryWhy.empty() ? expected.dump().c_str() : libraryWhy.c_str());
+        std::abort();
+    }
+    return why;
+}
+
 }  // namespace
 
 void Init(const std::string& assetsDir) {
@@ -147,6 +192,7 @@ std::string LoadOne(const std::string& kind, const uint8_t* data, size_t size) {
         return error;
     }
     if (kind == "cmdline") return CommandLine(data, size);
+    if (kind == "json") return Json(data, size);
     return "unknown kind of input \"" + kind + "\"";
 }
 

@@ -8,14 +8,16 @@
 
 namespace fuzz {
 
-/// "scene", "prefab", "animator", "material", "physics", "prefs", "taps", "cmdline".
-extern const char* const kKinds[8];
+/// "scene", "prefab", "animator", "material", "physics", "prefs", "taps", "cmdline", and "json":
+/// any text, which the data files' one-pass reading must read exactly as the JSON library does.
+extern const char* const kKinds[9];
 
 /// Registers the engine's and the game's types once, with the real assets for what inputs refer
 /// to; `assetsDir` is the repository's assets folder.
 void Init(const std::string& assetsDir);
 /// Loads `data` as a file of `kind`. Bad input must end in an error message, never a crash, a
-/// hang or unbounded memory. Returns that message, "" when the input was taken.
+/// hang or unbounded memory. Returns that message, "" when the input was taken. A "json" text
+/// read otherwise than the library reads it aborts, so that the fuzzer keeps it.
 std::string LoadOne(const std::string& kind, const uint8_t* data, size_t size);
 
 }  // namespace fuzz

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs one libFuzzer target for a while: tools/fuzz.sh KIND SECONDS [RUNS]
-#   KIND     scene, prefab, animator, material, physics, prefs, taps or cmdline
+#   KIND     scene, prefab, animator, material, physics, prefs, taps, cmdline or json
 #   SECONDS  how long to fuzz (stops earlier after RUNS executions when given)
 # tools/fuzz.sh build  only builds every target (clang with libFuzzer, ASan and UBSan) in build-fuzz.
 # The seed corpus comes from the real assets; what a run adds is kept in build-fuzz/corpus/KIND.
@@ -8,7 +8,7 @@
 # the ordinary tests replay it, and mend the code until it is refused with a message.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-kinds=(scene prefab animator material physics prefs taps cmdline)
+kinds=(scene prefab animator material physics prefs taps cmdline json)
 build=build-fuzz
 
 configure_and_build() {
@@ -32,6 +32,8 @@ seed() {
     prefs) printf '{"CurrentLevel": 3}\n' >"$dir/level3"; printf '{}\n' >"$dir/empty" ;;
     taps) find docs -name '*taps*.txt' -exec cp {} "$dir"/ \; 2>/dev/null || true
           printf '1.0 270 480\n# a comment\n2.5 @StartButton\n' >"$dir/sample" ;;
+    json) find assets -name '*.json' -size -8k -exec cp --backup=numbered {} "$dir"/ \;
+          printf '["\\u00e9", 1e400, 18446744073709551616, -0, {"a": 1, "a": 2}]\n' >"$dir/edges" ;;
     cmdline) printf -- '--headless\n--level\n3\n--seconds\n2.5\n--autoplay\n--until-finished\n' >"$dir/play"
              printf -- '--size\n540x960\n--fps\n30\n--check-scenes\n' >"$dir/check" ;;
   esac

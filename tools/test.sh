@@ -17,6 +17,6 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 # The fuzz targets (clang, libFuzzer), each run for a short while on the real assets' seeds.
 ./tools/fuzz.sh build
-for kind in scene prefab animator material physics prefs taps cmdline; do
+for kind in scene prefab animator material physics prefs taps cmdline json; do
   ./tools/fuzz.sh "$kind" "${FUZZ_SECONDS:-20}" >/dev/null 2>&1 || { echo "fuzz $kind found a crash: see build-fuzz/crashes/$kind" >&2; exit 1; }
 done
