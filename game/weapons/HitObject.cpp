@@ -91,10 +91,14 @@ void Explose::Create(Vector3 center, float radios, float force, bool cillEnemys)
 
 // --- contacts ------------------------------------------------------------------------------
 
+void HitObject::OnTriggerEnter(Collider* other) { OnTriggerStay(other); }
+
 void HitObject::OnTriggerStay(Collider* other) {
     if (!other) return;
     OnContact(other->gameObject()->GetComponent<IHit>());
 }
+
+void HitObject::OnCollisionEnter(const Collision& collision) { OnCollisionStay(collision); }
 
 void HitObject::OnCollisionStay(const Collision& collision) {
     if (!collision.gameObject) return;

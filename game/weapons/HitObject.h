@@ -66,7 +66,10 @@ public:
     bool Hited() const { return _hited; }
 
     void Start() override;
+    // Every step of a contact counts, its first one too: a thrown prop may pass a bone in one step.
+    void OnTriggerEnter(Collider* other) override;
     void OnTriggerStay(Collider* other) override;
+    void OnCollisionEnter(const Collision& collision) override;
     void OnCollisionStay(const Collision& collision) override;
 
 protected:

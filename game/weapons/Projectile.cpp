@@ -96,8 +96,16 @@ void Bullet::ReturnToPool() { StartCoroutine(CorReturnToPool()); }
 
 void Bullet::OnAssigned() { Destroy(gameObject()); }
 
+void Bullet::OnTriggerEnter(Collider* other) {
+    if (other) Touch(other->gameObject());
+}
+
 void Bullet::OnTriggerStay(Collider* other) {
     if (other) Touch(other->gameObject());
+}
+
+void Bullet::OnCollisionEnter(const Collision& collision) {
+    if (collision.gameObject) Touch(collision.gameObject);
 }
 
 void Bullet::OnCollisionStay(const Collision& collision) {

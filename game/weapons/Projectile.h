@@ -60,7 +60,11 @@ public:
 
     void Awake() override;
     void Start() override;
+    // Every step of a contact counts, its first one too: a fast projectile may touch a thin bone
+    // in one step only (or only along its swept path), which reports an enter and no stay.
+    void OnTriggerEnter(Collider* other) override;
     void OnTriggerStay(Collider* other) override;
+    void OnCollisionEnter(const Collision& collision) override;
     void OnCollisionStay(const Collision& collision) override;
 
 protected:

@@ -2,6 +2,9 @@
 // return to the pool.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
+
 #include "engine/core/World.h"
 #include "game/enemies/Enemy.h"
 #include "game/ragdoll/RagdolledBone.h"
@@ -139,6 +142,107 @@ TEST_F(BulletOnEnemyTest, ABulletOnABoneDealsOneHardBlowAndDisappears) {
     EXPECT_FALSE(bullet);
     for (RagdolledBone* bone : bones) bone->HitBone.Unsubscribe(counter, &Counter::On);
 }
+
+struct FlightCase {
+    const char* what;
+    ProjectileType type;
+    double frame;  // real seconds per frame
+};
+
+// The levels play at time scale 1.5: a projectile flies 1.25 units a frame at 30 frames a second,
+// past a whole bone between two steps, and 0.625 at 60, where it may overlap a bone in one step only.
+constexpr float kLevelTimeScale = 1.5f;
+const FlightCase kFlights[] = {{"knife30", ProjectileType::Knife, 1.0 / 30},
+                               {"knife60", ProjectileType::Knife, 1.0 / 60},
+                               {"axe30", ProjectileType::Axe, 1.0 / 30},
+                               {"axe60", ProjectileType::Axe, 1.0 / 60},
+                               {"bullet30", ProjectileType::Bullet, 1.0 / 30},
+                               {"bullet60", ProjectileType::Bullet, 1.0 / 60}};
+
+/// Whether the projectile ended as its kind ends on a hittable object: a bullet gone, a knife or an
+/// axe stuck in `holder`.
+void ExpectEndedOn(const FlightCase& c, const Ref<Projectile>& projectile, const Ref<GameObject>& flying,
+                   const std::function<bool(Transform*)>& holder) {
+    if (c.type == ProjectileType::Bullet) {
+        EXPECT_FALSE(flying) << "a bullet is gone once it strikes";
+        return;
+    }
+    ASSERT_TRUE(projectile);
+    EXPECT_TRUE(static_cast<KnifeProjectile*>(projectile.get())->_isHited);
+    EXPECT_TRUE(holder(projectile->transform()->parent())) << "stuck in what it struck";
+}
+
+class ThroughBoxTest : public WeaponsTest, public ::testing::WithParamInterface<FlightCase> {};
+
+// A thin hittable box carried by a kinematic body, as a standing figure's bone is: struck once by
+// every projectile that crosses it, wherever the crossing falls between two steps.
+TEST_P(ThroughBoxTest, AProjectileStrikesAThinBoxItCrossesBetweenSteps) {
+    const FlightCase& c = GetParam();
+    Time::timeScale(kLevelTimeScale);
+    const float perFrame = 25.0f * kLevelTimeScale * float(c.frame);
+    for (int phase = 0; phase < 8; ++phase) {
+        SCOPED_TRACE(phase);
+        GameObject* box = GameObject::Create("Plate");
+        box->layer(6);
+        box->transform()->position(kHigh + Vector3(0, 0, 8));
+        box->transform()->localScale(Vector3(1, 1, 0.08f));
+        box->AddComponent<Rigidbody>()->isKinematic(true);
+        box->AddComponent<BoxCollider>()->isTrigger(true);
+        auto* struck = box->AddComponent<Struck>();
+        world.Step(1, c.frame);
+        const Vector3 from = kHigh + Vector3(0, 0, perFrame * float(phase) / 8);
+        Ref<Projectile> projectile = Fire(c.type, from, kForward);
+        ASSERT_TRUE(projectile);
+        Ref<GameObject> flying = projectile->gameObject();
+        world.StepSeconds(0.6, c.frame);
+        EXPECT_EQ(struck->hits.size(), 1u);
+        ExpectEndedOn(c, projectile, flying, [box](Transform* t) { return t == box->transform(); });
+        DestroyImmediate(box);
+        if (flying) DestroyImmediate(flying.get());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, ThroughBoxTest, ::testing::ValuesIn(kFlights),
+                         [](const ::testing::TestParamInfo<FlightCase>& info) { return std::string(info.param.what); });
+
+class ThroughEnemyTest : public BulletOnEnemyTest,
+                         public ::testing::WithParamInterface<std::tuple<FlightCase, int>> {};
+
+// The same against a real standing figure: thrown at its chest from starts a third of a frame's
+// flight apart, the projectile deals one blow to one of its bones.
+TEST_P(ThroughEnemyTest, AProjectileStrikesAStandingFigureItFliesThrough) {
+    const auto& [c, phase] = GetParam();
+    Time::timeScale(kLevelTimeScale);
+    world.Step(5, c.frame);
+    auto* enemy = world.Find("Target")->GetComponent<Enemy>();
+    RagdolledBone* chest = nullptr;
+    for (RagdolledBone* bone : enemy->GetComponentsInChildren<RagdolledBone>())
+        if (bone->gameObject()->name() == "Chest") chest = bone;
+    ASSERT_NE(chest, nullptr);
+    struct Counter : Component {
+        int blows = 0;
+        void On(RagdolledBone*, Vector3, int, HitAction) { ++blows; }
+    };
+    auto* counter = GameObject::Create("Counter")->AddComponent<Counter>();
+    const std::vector<RagdolledBone*> bones = enemy->GetComponentsInChildren<RagdolledBone>();
+    for (RagdolledBone* bone : bones) bone->HitBone.Subscribe(counter, &Counter::On);
+
+    const float perFrame = 25.0f * kLevelTimeScale * float(c.frame);
+    const Vector3 from = chest->transform()->position() + Vector3(0, 0, -4 + perFrame * float(phase) / 3);
+    Ref<Projectile> projectile = Fire(c.type, from, kForward);
+    ASSERT_TRUE(projectile);
+    Ref<GameObject> flying = projectile->gameObject();
+    world.StepSeconds(0.5, c.frame);
+    EXPECT_EQ(counter->blows, 1);
+    ExpectEndedOn(c, projectile, flying, [](Transform* t) { return t && t->GetComponent<RagdolledBone>(); });
+    for (RagdolledBone* bone : bones) bone->HitBone.Unsubscribe(counter, &Counter::On);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, ThroughEnemyTest, ::testing::Combine(::testing::ValuesIn(kFlights), ::testing::Range(0, 3)),
+                         [](const ::testing::TestParamInfo<std::tuple<FlightCase, int>>& info) {
+                             return std::string(std::get<0>(info.param).what) + "_" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
 
 // A knife sticks in what it hits, stays there with its blade at the set rotation, and goes with
 // it; one that touches anything else just stops in the air.
