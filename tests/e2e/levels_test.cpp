@@ -58,12 +58,16 @@ TEST_F(Levels, TheAutoplayPlaysFromTheFirstLevelToTheNinthInOneRun) {
         EXPECT_EQ(finished[i]["level_id"], "level_" + std::to_string(i + 1));
         EXPECT_EQ(finished[i]["result"], 0) << "level " << i + 1 << " won";
     }
-    // The stored level is the last one started: the run stops either while it is played (one more
-    // start than results) or on its win screen before the button stores the next one.
+    // The run stops while a level is played (one more start than results, that level stored), on
+    // its win screen before the button stores the next one, or on the next level's start panel
+    // after the button stored and loaded it (as many starts as results, the next one stored).
     const int started = LogLines("Level start: ");
-    EXPECT_TRUE(started == static_cast<int>(finished.size()) || started == static_cast<int>(finished.size()) + 1)
-        << started << " levels started, " << finished.size() << " finished";
-    EXPECT_EQ(Prefs()["CurrentLevel"], started);
+    const int results = static_cast<int>(finished.size());
+    EXPECT_TRUE(started == results || started == results + 1) << started << " levels started, " << results << " finished";
+    if (started == results && Report()["scene"] == "Level" + std::to_string(started + 1))
+        EXPECT_EQ(Prefs()["CurrentLevel"], started + 1);
+    else
+        EXPECT_EQ(Prefs()["CurrentLevel"], started);
     EXPECT_EQ(LogLines("ERROR"), 0);
 }
 
