@@ -996,8 +996,11 @@ void PhysicsWorld::WriteBackAfterStep() {
         Quaternion q = glm::normalize(FromBt(t.getRotation()));
         Vector3 p = FromBt(t.getOrigin()) - q * rb->Offset();
         SetWorldPose(rb->transform(), p, q);
-        rb->lastPosition_ = p;
-        rb->lastRotation_ = q;
+        // Kept as the hierarchy gives it back, not as written: far from the centre the two differ
+        // by more than a move's tolerance, and the next step would take the rounding for a move
+        // by the game and wake the body (a ragdoll lying there would never sleep).
+        rb->lastPosition_ = rb->transform()->position();
+        rb->lastRotation_ = rb->transform()->rotation();
     }
 }
 

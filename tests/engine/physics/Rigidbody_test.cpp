@@ -142,6 +142,36 @@ TEST_F(RigidbodyTest, MovingAParentCarriesASleepingBodyAlong) {
     EXPECT_NEAR(crate->transform()->position().x, 3, 1e-3f);
 }
 
+// Far from the centre a float step is wider than the move tolerance, so the pose a body's
+// write-back leaves under a turned parent at the centre reads back a little off what was written.
+TEST_F(RigidbodyTest, ABodyRestingFarFromTheCentreSleepsAndAGameMoveThereStillWakesIt) {
+    GameObject* ground = Ground();
+    ground->transform()->position({300, -0.5f, 0});
+    GameObject* rig = Object("Rig", {0, 0, 0});
+    rig->transform()->rotation(Euler(23, 37, 51));
+    GameObject* crate = GameObject::Create("Crate");
+    crate->transform()->SetParent(rig->transform(), false);
+    crate->transform()->position({300.3f, 0.5f, -0.2f});
+    Box(crate, {1, 1, 1});
+    Rigidbody* rb = Body(crate);
+    Steps(150);
+    ASSERT_TRUE(rb->IsSleeping()) << "a body at rest at x = 300 goes to sleep";
+    for (int i = 0; i < 20; ++i) {
+        Steps(1);
+        ASSERT_TRUE(rb->IsSleeping()) << "and nothing wakes it, step " << i;
+    }
+    // A few float steps there, but well past the tolerance: the game's move is applied.
+    for (float dz : {1e-4f, 0.25f}) {
+        const Vector3 to = crate->transform()->position() + Vector3(0, 0, dz);
+        crate->transform()->position(to);
+        Steps(1);
+        EXPECT_FALSE(rb->IsSleeping()) << "moved by " << dz;
+        EXPECT_NEAR(rb->position().z, to.z, 2e-5f) << "moved by " << dz;
+        Steps(150);
+        ASSERT_TRUE(rb->IsSleeping()) << "asleep again after the move by " << dz;
+    }
+}
+
 TEST_F(RigidbodyTest, AKinematicBodyGoesWhereAMovedParentTakesIt) {
     GameObject* rig = Object("Rig", {0, 2, 0});
     GameObject* hand = GameObject::Create("Hand");
