@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -367,9 +368,11 @@ private:
             if (ec != std::errc() || ptr != p_) return false;
             out = static_cast<nlohmann::json::number_unsigned_t>(v);
         } else {
-            double v = 0;
-            auto [ptr, ec] = std::from_chars(start, p_, v);
-            if (ec != std::errc() || ptr != p_ || !std::isfinite(v)) return false;
+            // strtod, as the JSON library reads its floats, so both make the same double (and the
+            // browser build's library has no from_chars for floats). The text ends in a NUL.
+            char* end = nullptr;
+            const double v = std::strtod(start, &end);
+            if (end != p_ || !std::isfinite(v)) return false;
             out = v;
         }
         return true;
