@@ -96,17 +96,13 @@ void Bullet::ReturnToPool() { StartCoroutine(CorReturnToPool()); }
 
 void Bullet::OnAssigned() { Destroy(gameObject()); }
 
-void Bullet::OnTriggerEnter(Collider* other) {
-    if (other) Touch(other->gameObject());
-}
+void Bullet::OnTriggerEnter(Collider* other) { OnTriggerStay(other); }
 
 void Bullet::OnTriggerStay(Collider* other) {
     if (other) Touch(other->gameObject());
 }
 
-void Bullet::OnCollisionEnter(const Collision& collision) {
-    if (collision.gameObject) Touch(collision.gameObject);
-}
+void Bullet::OnCollisionEnter(const Collision& collision) { OnCollisionStay(collision); }
 
 void Bullet::OnCollisionStay(const Collision& collision) {
     if (collision.gameObject) Touch(collision.gameObject);
